@@ -1,0 +1,6 @@
+#!/bin/sh
+# Sets up what is missing, builds, and starts the simulator.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh
+exec build/src/app/zindel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+#include <functional>
+#include <span>
+
+namespace zindel {
+
+// Drawing on a picture with a pen for outlines and a brush for insides, covering exactly the
+// pixels that the classic canvas covers: a one-pixel outline, no
+// antialiasing, everything outside the picture clipped away. The classic pen widths 0 and 1
+// draw alike, so the canvas keeps no width.
+class TCanvas {
+public:
+    explicit TCanvas(QImage& picture) : picture_(picture) {}
+
+    QColor PenColor = Qt::black;
+    QColor BrushColor = Qt::white;
+
+    // Columns x1 to x2 - 1, rows y1 to y2 - 1.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    // The same area with each corner cut along a quarter ellipse cw wide and ch high; the
+    // pixels outside the corners keep what they held.
+    void RoundRect(int x1, int y1, int x2, int y2, int cw, int ch);
+    // The ellipse inscribed in columns x1 to x2 - 1 and rows y1 to y2 - 1.
+    void Ellipse(int x1, int y1, int x2, int y2);
+    // The closed figure through the points; its outline passes through every point.
+    void Polygon(std::span<const QPoint> points);
+
+private:
+    // Paints the pixels of [x1, x2) x [y1, y2) for which inside() holds: brush where all four
+    // neighbours are inside too, pen on the edge.
+    void FillFigure(int x1, int y1, int x2, int y2, const std::function<bool(int, int)>& inside);
+    void Line(QPoint from, QPoint to, QRgb colour);
+    void Plot(int x, int y, QRgb colour);
+
+    QImage& picture_;
+};
+
+} // namespace zindel

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Layout.h"
+#include "Machine.h"
+#include "TEdit.h"
+#include "Treg.h"
+#include "ui_Unit1.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include <array>
+
+namespace zindel {
+
+// The main window. Its cells are the program store and its count buttons' captions are the
+// registers: the window is the machine's view, and the machine keeps no copy of either.
+class TForm1 : public QScrollArea, public MachineView {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // The machine's view.
+    std::string CellText(int cell) const override;
+    std::string RegisterText(int reg) const override;
+    void SetRegisterText(int reg, const std::string& text) override;
+    void MovePointer(int offset, int row) override;
+    void DrawMatch(int reg, std::int32_t k) override;
+    void EraseMatch(int reg, std::int32_t k) override;
+
+    // Event handlers.
+    void Button1Click(QObject* Sender);
+    void Button2Click();
+    void loadClick();
+    void Button3Click();
+    void Button4Click();
+    void Button6Click();
+    void Button7Click();
+    void Timer1Timer();
+    void ScrollBar1Change();
+    void jmp1Click(QAction* item);
+
+    // The controls, by their design names. Tables are indexed from 0: register i and cell c
+    // are at i - 1 and c - 1.
+    Ui::TForm1 ui;
+    std::array<Treg*, kRegisters> RegisterBoxes{};
+    std::array<QPushButton*, kRegisters> RegisterNumberButtons{};
+    std::array<QPushButton*, kRegisters> RegisterCountButtons{};
+    std::array<TEdit*, kCells> ProgramCells{};
+    QTimer Timer1;
+    QMenu PopupMenu1;
+    QFileDialog SaveDialog1;
+    QFileDialog OpenDialog1;
+    QWidget* PopupComponent = nullptr;
+
+    Machine machine{*this};
+    std::array<QPoint, 4> PointerHome{}; // Shape1, Shape2, Shape3, Shape4
+    MatchGeometry Match{};
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void PaintNewBox(Treg* box);
+    void PaintEmptyBox(Treg* box);
+    void PaintMatch(int reg, std::int32_t k, QColor stick, QColor head);
+    void FitScrollRange();
+    void FitFrameToScreen();
+    bool ExecuteDialog(QFileDialog& dialog);
+    template <class Handler> auto Handle(Handler handler);
+
+    QWidget* content_ = nullptr;
+    QObject* gridScrolling_ = nullptr;
+    bool frameFitted_ = false;
+};
+
+// The main window, valid from the start of its construction to the end of the program.
+extern TForm1* Form1;
+
+} // namespace zindel
