@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins fonts-dejavu-core libgtest-dev \
-xvfb xauth $*"
+xvfb xauth libx11-dev libxtst-dev $*"
 
 missing=""
 for package in $PACKAGES; do

@@ -35,11 +35,22 @@ public:
         if (event->type() == QEvent::Wheel && watched == grid_->viewport())
             return true;
         if (event->type() == QEvent::FocusIn)
-            grid_->ensureWidgetVisible(static_cast<QWidget*>(watched), 0, 0);
+            ShowWhole(static_cast<QWidget*>(watched));
         return false;
     }
 
 private:
+    // The whole cell, not only its text cursor.
+    void ShowWhole(const QWidget* cell) {
+        QScrollBar* bar = grid_->verticalScrollBar();
+        const int top = cell->mapTo(grid_->widget(), QPoint(0, 0)).y();
+        const int bottom = top + cell->height();
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (bottom > bar->value() + grid_->viewport()->height())
+            bar->setValue(bottom - grid_->viewport()->height());
+    }
+
     QScrollArea* grid_;
 };
 

@@ -1,0 +1,389 @@
+// The real main window on the offscreen platform at 1024 x 768.
+#include "WindowFixture.h"
+
+#include "Convert.h"
+
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QTest>
+
+#include <limits>
+
+using namespace zindel;
+
+namespace {
+
+constexpr QRgb kBlue = 0x0000FF, kYellow = 0xFFFF00, kRed = 0xFF0000, kBlack = 0x000000;
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The smallest rectangle around the pixels of one colour.
+QRect Extent(const QImage& picture, QRgb colour) {
+    QRect r;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == colour)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+} // namespace
+
+TEST_F(WindowTest, StaticControlsStandAsDesigned) {
+    const struct {
+        QWidget* control;
+        QRect geometry;
+        QString caption;
+    } cases[] = {
+        {F().ui.Button1, {64, 96, 89, 33}, "Button1"},
+        {F().ui.Button2, {40, 16, 89, 33}, "Speichern"},
+        {F().ui.load, {152, 16, 89, 33}, "Laden"},
+        {F().ui.Button3, {264, 16, 89, 33}, "Einzelschritt"},
+        {F().ui.Button4, {376, 16, 89, 33}, "Start"},
+        {F().ui.Button6, {488, 16, 89, 33}, "Rücksetzen"},
+        {F().ui.Memo1, {264, 96, 529, 289}, ""},
+        {F().ui.Button7, {600, 16, 75, 33}, "Hilfe!"},
+        {F().ui.ScrollBar1, {376, 56, 89, 13}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control->objectName().toStdString());
+        EXPECT_EQ(c.control->geometry(), c.geometry);
+        if (auto* button = qobject_cast<QPushButton*>(c.control)) {
+            EXPECT_EQ(button->text(), c.caption);
+        }
+    }
+    EXPECT_TRUE(F().ui.Button1->isHidden());
+    EXPECT_TRUE(F().ui.Memo1->isHidden());
+    EXPECT_EQ(F().windowTitle().left(20), "Der Zindel-Computer ");
+    EXPECT_GT(F().windowTitle().size(), 20);
+
+    // Stacking follows the design order: a later control lies above an earlier one.
+    QStringList stacking;
+    for (QObject* child : F().ui.Panel1->parentWidget()->children())
+        if (child->isWidgetType())
+            stacking << child->objectName();
+    EXPECT_EQ(stacking, (QStringList{"Panel1", "Panel5", "Panel6", "Button1", "Button2", "load",
+                                     "Button3", "Button4", "Button6", "Memo1", "Button7",
+                                     "ScrollBar1", "ScrollBox1"}));
+}
+
+TEST_F(WindowTest, MachineAreaFollowsTheWorkedTable) {
+    EXPECT_EQ(F().frameGeometry(), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(F().ui.Panel1->geometry(), QRect(602, 102, 307, 614));
+    EXPECT_EQ(F().ui.Panel5->geometry(), QRect(577, 102, 23, 614));
+    EXPECT_EQ(F().ui.Panel6->geometry(), QRect(911, 102, 30, 614));
+    EXPECT_EQ(F().ui.ScrollBox1->geometry(), QRect(34, 102, 397, 614));
+    const int tops[] = {7, 82, 158, 234, 310, 386, 462, 538};
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Box(i)->geometry(), QRect(15, tops[i - 1], 277, 68));
+        EXPECT_EQ(F().RegisterNumberButtons[i - 1]->geometry(), QRect(1, tops[i - 1], 21, 68));
+        EXPECT_EQ(F().RegisterNumberButtons[i - 1]->text(), QString::number(i));
+        EXPECT_EQ(Count(i)->geometry(), QRect(1, tops[i - 1], 28, 68));
+        EXPECT_EQ(Count(i)->text(), "0");
+    }
+    EXPECT_EQ(QFontMetrics(F().font()).height(), 16);
+    for (int row = 1; row <= kRows; ++row) {
+        SCOPED_TRACE(row);
+        const int top = 24 * (row - 1);
+        EXPECT_EQ(Cell(InstructionCell(row))->geometry(), QRect(0, top, 51, 24));
+        EXPECT_EQ(Cell(OperandCell(row))->geometry(), QRect(51, top, 68, 24));
+        EXPECT_EQ(Cell(RowNumberCell(row))->geometry(), QRect(119, top, 51, 24));
+    }
+}
+
+TEST_F(WindowTest, InitialState) {
+    for (int cell = 1; cell <= kCells; ++cell) {
+        SCOPED_TRACE(cell);
+        const QString expected = cell == 1 ? "stp"
+                                 : cell > 2 * kRows ? QString::number(cell - 2 * kRows)
+                                                    : QString();
+        EXPECT_EQ(Cell(cell)->text(), expected);
+        EXPECT_EQ(Cell(cell)->isEnabled(), cell <= 2 * kRows);
+    }
+    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_FALSE(F().machine.Running);
+    EXPECT_EQ(F().Timer1.interval(), 55);
+    EXPECT_TRUE(F().Timer1.isActive());
+    EXPECT_EQ(F().ui.ScrollBar1->value(), 100);
+    EXPECT_EQ(F().ui.ScrollBar1->minimum(), 50);
+    EXPECT_EQ(F().ui.ScrollBar1->maximum(), 1000);
+    EXPECT_EQ(F().ui.ScrollBar1->singleStep(), 20);
+    EXPECT_EQ(F().ui.ScrollBar1->pageStep(), 100);
+}
+
+TEST_F(WindowTest, FocusMovesInCreationOrderWithinEachContainer) {
+    QWidgetList expected(F().RegisterNumberButtons.begin(), F().RegisterNumberButtons.end());
+    expected.append(QWidgetList(F().RegisterCountButtons.begin(), F().RegisterCountButtons.end()));
+    expected << F().ui.Button2 << F().ui.load << F().ui.Button3 << F().ui.Button4
+             << F().ui.Button6 << F().ui.Memo1 << F().ui.Button7 << F().ui.ScrollBar1;
+    for (int row = 1; row <= kRows; ++row)
+        expected << Cell(InstructionCell(row)) << Cell(OperandCell(row));
+
+    QWidgetList chain;
+    QWidget* w = expected.front();
+    do {
+        if (expected.contains(w))
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != expected.front());
+    EXPECT_EQ(chain, expected);
+    EXPECT_EQ(F().ui.ScrollBox1->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(WindowTest, GridScrollsByItsBarAndToAFocusedCellOnly) {
+    QScrollArea* grid = F().ui.ScrollBox1;
+    QScrollBar* bar = grid->verticalScrollBar();
+    EXPECT_EQ(grid->viewport()->height(), 610);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(grid->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(bar->maximum(), 744 - 610);
+    EXPECT_EQ(bar->singleStep(), 8);
+    EXPECT_EQ(bar->pageStep(), 610);
+    EXPECT_FALSE(bar->hasTracking());
+
+    QWheelEvent wheel(QPointF(50, 50), grid->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    EXPECT_EQ(bar->value(), 0);
+
+    Cell(OperandCell(31))->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 134);
+}
+
+TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
+    const auto shapes = [&] {
+        return std::array<QPoint, 4>{F().ui.Shape1->pos(), F().ui.Shape2->pos(),
+                                     F().ui.Shape3->pos(), F().ui.Shape4->pos()};
+    };
+    EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
+    EXPECT_EQ(F().PointerHome, (std::array<QPoint, 4>{{{170, 72}, {298, 72}, {234, 72}, {354, 76}}}));
+    EXPECT_EQ(F().ui.Shape1->size(), QSize(193, 17));
+    EXPECT_EQ(F().ui.Shape2->size(), QSize(57, 9));
+    EXPECT_EQ(F().ui.Shape3->size(), QSize(9, 17));
+    EXPECT_EQ(F().ui.Shape4->size(), QSize(9, 9));
+
+    SetRow(31, "stp", "");
+    F().machine.ProgramCounter = 31;
+    F().ui.Button3->click();
+    EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 725}, {298, 725}, {234, 725}, {354, 728}}}));
+    QApplication::processEvents();
+    EXPECT_EQ(F().ui.ScrollBox1->verticalScrollBar()->value(), 0); // the step scrolls nothing
+
+    // Scrolled by s, the pointer lands beside its row in the scrolled view.
+    F().ui.ScrollBox1->verticalScrollBar()->setValue(40);
+    SetRow(3, "stp", "");
+    F().machine.ProgramCounter = 3;
+    F().ui.Button3->click();
+    const QPoint inView = F().ui.Shape1->mapTo(F().ui.ScrollBox1->viewport(), QPoint(0, 0));
+    EXPECT_EQ(inView, QPoint(170, 24 * 2 + 5 - 40));
+
+    F().ui.Button6->click();
+    EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
+}
+
+TEST_F(WindowTest, PointerShapesShowTheirColours) {
+    QApplication::processEvents();
+    const QImage grid = F().ui.ScrollBox1->grab().toImage();
+    const QPoint origin = F().ui.Shape1->mapTo(F().ui.ScrollBox1, QPoint(0, 0));
+    const auto at = [&](int x, int y) { return grid.pixel(origin + QPoint(x, y)) & 0xFFFFFF; };
+    EXPECT_EQ(at(30, 8), 0x00FF00u);  // ellipse
+    EXPECT_EQ(at(68, 12), 0xFFFFFFu); // vertical bar
+    EXPECT_EQ(at(150, 4), 0xFFFFFFu); // horizontal bar
+    EXPECT_EQ(at(188, 7), 0xFFFFFFu); // square
+    EXPECT_EQ(at(0, 8), kBlack);      // the ellipse's outline at its left end
+    EXPECT_EQ(at(0, 0), F().palette().color(QPalette::Button).rgb() & 0xFFFFFF);
+}
+
+TEST_F(WindowTest, NewBoxHasFaceColouredWedgesInsideABlackFrame) {
+    const QRgb face = F().palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+    for (int reg = 1; reg <= 8; ++reg) {
+        SCOPED_TRACE(reg);
+        ASSERT_EQ(Box(reg)->Picture().size(), QSize(277, 68));
+        for (QPoint corner : {QPoint(0, 0), QPoint(276, 0), QPoint(0, 67), QPoint(276, 67)})
+            EXPECT_EQ(Pixel(reg, corner.x(), corner.y()), kBlack);
+        for (QPoint wedge : {QPoint(1, 1), QPoint(275, 1), QPoint(1, 66), QPoint(275, 66)})
+            EXPECT_EQ(Pixel(reg, wedge.x(), wedge.y()), face);
+        EXPECT_EQ(Pixel(reg, 0, 34), kBlack);   // rounded outline on the left edge
+        EXPECT_EQ(Pixel(reg, 138, 0), kBlack);  // and on the top edge
+        EXPECT_EQ(Pixel(reg, 138, 34), kBlue);  // inside
+        EXPECT_EQ(Pixel(reg, 1, 34), kBlue);
+    }
+}
+
+TEST_F(WindowTest, ClickedMatchIsOnTheScreenAtOnce) {
+    PaintCounter paints(Box(3));
+    QTest::mouseClick(Count(3), Qt::LeftButton);
+    EXPECT_EQ(Count(3)->text(), "1");
+    EXPECT_GE(paints.count, 1); // painted before the event loop ran again
+
+    const QImage& p = Box(3)->Picture();
+    EXPECT_EQ(Extent(p, kRed), QRect(QPoint(5, 5), QPoint(13, 13)));
+    EXPECT_EQ(Extent(p, kYellow), QRect(QPoint(6, 12), QPoint(13, 62)));
+    for (int y = 14; y <= 62; ++y)
+        for (int x = 6; x <= 13; ++x)
+            ASSERT_EQ(Pixel(3, x, y), kYellow) << x << "," << y;
+    EXPECT_EQ(Pixel(3, 5, 30), kBlue);
+    EXPECT_EQ(Pixel(3, 14, 30), kBlue);
+    EXPECT_EQ(Pixel(3, 9, 63), kBlue);
+}
+
+TEST_F(WindowTest, TwentyTwoMatchesFitTheTwentyThirdReachesTheEdge) {
+    for (int i = 0; i < 22; ++i)
+        Count(1)->click();
+    EXPECT_EQ(Extent(Box(1)->Picture(), kRed), QRect(QPoint(5, 5), QPoint(265, 13)));
+    EXPECT_EQ(Pixel(1, 257, 9), kRed);
+    EXPECT_EQ(Pixel(1, 266, 30), kBlue);
+
+    Count(1)->click();
+    EXPECT_EQ(Pixel(1, 269, 9), kRed);
+    EXPECT_EQ(Pixel(1, 276, 30), kYellow); // over the right outline
+    EXPECT_EQ(Pixel(1, 276, 6), kRed);     // in the upper right wedge
+
+    const QImage before = Box(1)->Picture().copy();
+    Count(1)->click();
+    Count(1)->click();
+    EXPECT_EQ(Box(1)->Picture(), before);
+    EXPECT_EQ(Count(1)->text(), "25");
+}
+
+TEST_F(WindowTest, ErasedMatchTurnsExactlyItsPixelsBlue) {
+    Count(2)->click();
+    Count(2)->click();
+    const QImage withOne = Box(2)->Picture().copy();
+    Count(2)->click();
+    PaintCounter paints(Box(2));
+    SetRow(1, "dec", "2");
+    F().ui.Button3->click();
+    EXPECT_EQ(Count(2)->text(), "2");
+    EXPECT_EQ(paints.count, 0); // shown at the next repaint only
+    QApplication::processEvents();
+    EXPECT_GE(paints.count, 1);
+    // Match 3 sat inside the blue interior: the picture is as it was with two matches.
+    EXPECT_EQ(Box(2)->Picture(), withOne);
+}
+
+TEST_F(WindowTest, DecOfAnEmptyRegisterPaintsTheLeftEdgeThenIncRestoresTheMatch) {
+    SetRow(1, "dec", "4");
+    SetRow(2, "inc", "4");
+    SetRow(3, "stp", "");
+    EXPECT_EQ(Pixel(4, 0, 30), kBlack);
+    F().ui.Button3->click();
+    EXPECT_EQ(Count(4)->text(), "-1");
+    for (int y = 12; y <= 62; ++y) {
+        ASSERT_EQ(Pixel(4, 0, y), kBlue) << y;
+        ASSERT_EQ(Pixel(4, 1, y), kBlue) << y;
+    }
+    EXPECT_EQ(Pixel(4, 0, 9), kBlue); // the head's shape, over the frame
+    EXPECT_EQ(Pixel(4, 2, 30), kBlue);
+
+    F().ui.Button3->click();
+    EXPECT_EQ(Count(4)->text(), "0");
+    EXPECT_EQ(Pixel(4, 0, 30), kYellow);
+    EXPECT_EQ(Pixel(4, 1, 30), kYellow);
+    EXPECT_EQ(Pixel(4, 0, 9), kRed);
+}
+
+TEST_F(WindowTest, FarOffMatchesChangeNothing) {
+    const QImage before = Box(5)->Picture().copy();
+    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
+    for (std::int32_t k : {-1, -2, -1000, 24, 1000, kMax, kMax - 1, kMin, kMin + 1}) {
+        SCOPED_TRACE(k);
+        F().DrawMatch(5, k);
+        F().EraseMatch(5, k);
+        EXPECT_EQ(Box(5)->Picture(), before);
+    }
+}
+
+TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
+    for (int i = 0; i < 23; ++i)
+        Count(6)->click();
+    Count(7)->click();
+    F().machine.ProgramCounter = 9;
+    F().ui.Button6->click();
+    for (int reg = 1; reg <= 8; ++reg)
+        EXPECT_EQ(Count(reg)->text(), "0");
+    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_EQ(Pixel(6, 9, 9), kBlue);
+    EXPECT_EQ(Pixel(6, 9, 30), kBlue);
+    EXPECT_EQ(Pixel(6, 272, 30), kBlue);
+    EXPECT_EQ(Pixel(6, 276, 6), kRed); // the wedges keep the match's paint
+    EXPECT_EQ(Pixel(6, 276, 62), kYellow);
+    EXPECT_EQ(Pixel(6, 276, 34), kBlack);
+    EXPECT_EQ(Box(7)->Picture(), Box(8)->Picture());
+}
+
+TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
+    SetRow(1, "jmp", "x");
+    bool clickBlocked = false;
+    const ShownBox box = CatchBox([&] { F().ui.Button3->click(); }, [&] {
+        // Input to the main window goes nowhere while the box is open.
+        const QPoint at = Count(1)->mapTo(&F(), Count(1)->rect().center());
+        QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {}, at);
+        clickBlocked = Count(1)->text() == "0";
+    });
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.title, "Zindel -Computer");
+    EXPECT_EQ(box.text, "'x' is not a valid integer value.");
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, QStringList{"OK"});
+    EXPECT_EQ(box.modality, Qt::ApplicationModal);
+    EXPECT_TRUE(clickBlocked);
+    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_EQ(F().ui.Shape1->y(), 5);
+
+    const QPoint at = Count(1)->mapTo(&F(), Count(1)->rect().center());
+    QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(Count(1)->text(), "1");
+}
+
+TEST_F(WindowTest, ReportAddsAPeriodAlwaysAndTakesTheTitleAfresh) {
+    ApplicationTitle() = "Anderer Titel";
+    const ShownBox box = CatchBox([] { Guarded([] { throw Exception("Schon ein Punkt."); }); });
+    EXPECT_EQ(box.title, "Anderer Titel");
+    EXPECT_EQ(box.text, "Schon ein Punkt..");
+    const ShownBox markup = CatchBox([] { Guarded([] { throw Exception("<b>x</b>"); }); });
+    EXPECT_EQ(markup.text, "<b>x</b>.");
+    const ShownBox silent = CatchBox([] { Guarded([] { throw EAbort("still"); }); });
+    EXPECT_FALSE(silent.shown);
+}
+
+TEST_F(WindowTest, CountButtonRefusesToPassTheLargestValue) {
+    F().SetRegisterText(8, "2147483647");
+    const ShownBox box = CatchBox([&] { Count(8)->click(); });
+    EXPECT_EQ(box.text, "Register 8 kann nicht über 2147483647 steigen.");
+    EXPECT_EQ(Count(8)->text(), "2147483647");
+}
+
+TEST_F(WindowTest, NumberButtonsAndTheHiddenButtonDoNothing) {
+    const QImage before = Box(1)->Picture().copy();
+    for (QPushButton* b : F().RegisterNumberButtons)
+        b->click();
+    F().Button1Click(F().ui.Button1);
+    for (int reg = 1; reg <= 8; ++reg)
+        EXPECT_EQ(Count(reg)->text(), "0");
+    EXPECT_EQ(Box(1)->Picture(), before);
+}
+
+TEST_F(WindowTest, ApplicationErrorText) {
+    int where = 0;
+    const QString text =
+        ApplicationErrorText("EInOutError", "zindel", &where, "File not found");
+    EXPECT_TRUE(text.startsWith("Exception EInOutError in module zindel at "));
+    EXPECT_TRUE(text.endsWith(".\nFile not found."));
+    EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "Ende.").endsWith("\nEnde."));
+    EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "").endsWith(".\n"));
+}
