@@ -18,6 +18,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         zindel::ApplicationTitle() = QStringLiteral("Zindel -Computer");
+        zindel::ReportGate() = zindel::RunGate{}; // no pause left over from an earlier test
         form = std::make_unique<zindel::TForm1>();
         form->show();
         QApplication::processEvents();
@@ -25,6 +26,12 @@ protected:
     void TearDown() override { form.reset(); }
 
     zindel::TForm1& F() { return *form; }
+    // One tick as the timer delivers it, its failures reported; the real timer stays out of
+    // the way.
+    void Tick() {
+        form->Timer1.stop();
+        zindel::Guarded([this] { form->Timer1Timer(); });
+    }
     zindel::Treg* Box(int reg) { return form->RegisterBoxes[reg - 1]; }
     QLineEdit* Cell(int cell) { return form->ProgramCells[cell - 1]; }
     QPushButton* Count(int reg) { return form->RegisterCountButtons[reg - 1]; }

@@ -66,8 +66,8 @@ protected:
                 XTextProperty name{};
                 XWindowAttributes attributes{};
                 if (XGetWMName(display_, children[i], &name) && name.value &&
-                    std::strncmp(reinterpret_cast<char*>(name.value), "Der Zindel-Computer",
-                                 19) == 0 &&
+                    std::strncmp(reinterpret_cast<char*>(name.value), "Der Zindel-Computer", 19) ==
+                        0 &&
                     XGetWindowAttributes(display_, children[i], &attributes) &&
                     attributes.map_state == IsViewable)
                     found = children[i];
@@ -80,8 +80,8 @@ protected:
     }
 
     unsigned long Pixel(int x, int y) {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes,
-                                  ZPixmap);
+        XImage* image =
+            XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
         const unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
         XDestroyImage(image);
         return value;
@@ -123,8 +123,8 @@ protected:
 } // namespace
 
 TEST_F(Program, ShowsTheMachineAndEndsWithZeroWhenClosed) {
-    EXPECT_EQ(Pixel(755, 143), 0x0000FFu);  // inside register box 1
-    EXPECT_EQ(Pixel(236, 117), 0x00FF00u);  // the pointer's ellipse beside row 1
+    EXPECT_EQ(Pixel(755, 143), 0x0000FFu); // inside register box 1
+    EXPECT_EQ(Pixel(236, 117), 0x00FF00u); // the pointer's ellipse beside row 1
     EXPECT_EQ(Pixel(755, 143 + 76), 0x0000FFu);
     Close();
     EXPECT_EQ(ExitCode(), 0);

@@ -73,9 +73,9 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
     for (QObject* child : F().ui.Panel1->parentWidget()->children())
         if (child->isWidgetType())
             stacking << child->objectName();
-    EXPECT_EQ(stacking, (QStringList{"Panel1", "Panel5", "Panel6", "Button1", "Button2", "load",
-                                     "Button3", "Button4", "Button6", "Memo1", "Button7",
-                                     "ScrollBar1", "ScrollBox1"}));
+    EXPECT_EQ(stacking,
+              (QStringList{"Panel1", "Panel5", "Panel6", "Button1", "Button2", "load", "Button3",
+                           "Button4", "Button6", "Memo1", "Button7", "ScrollBar1", "ScrollBox1"}));
 }
 
 TEST_F(WindowTest, MachineAreaFollowsTheWorkedTable) {
@@ -106,7 +106,7 @@ TEST_F(WindowTest, MachineAreaFollowsTheWorkedTable) {
 TEST_F(WindowTest, InitialState) {
     for (int cell = 1; cell <= kCells; ++cell) {
         SCOPED_TRACE(cell);
-        const QString expected = cell == 1 ? "stp"
+        const QString expected = cell == 1          ? "stp"
                                  : cell > 2 * kRows ? QString::number(cell - 2 * kRows)
                                                     : QString();
         EXPECT_EQ(Cell(cell)->text(), expected);
@@ -126,8 +126,8 @@ TEST_F(WindowTest, InitialState) {
 TEST_F(WindowTest, FocusMovesInCreationOrderWithinEachContainer) {
     QWidgetList expected(F().RegisterNumberButtons.begin(), F().RegisterNumberButtons.end());
     expected.append(QWidgetList(F().RegisterCountButtons.begin(), F().RegisterCountButtons.end()));
-    expected << F().ui.Button2 << F().ui.load << F().ui.Button3 << F().ui.Button4
-             << F().ui.Button6 << F().ui.Memo1 << F().ui.Button7 << F().ui.ScrollBar1;
+    expected << F().ui.Button2 << F().ui.load << F().ui.Button3 << F().ui.Button4 << F().ui.Button6
+             << F().ui.Memo1 << F().ui.Button7 << F().ui.ScrollBar1;
     for (int row = 1; row <= kRows; ++row)
         expected << Cell(InstructionCell(row)) << Cell(OperandCell(row));
 
@@ -169,7 +169,8 @@ TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
                                      F().ui.Shape3->pos(), F().ui.Shape4->pos()};
     };
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
-    EXPECT_EQ(F().PointerHome, (std::array<QPoint, 4>{{{170, 72}, {298, 72}, {234, 72}, {354, 76}}}));
+    EXPECT_EQ(F().PointerHome,
+              (std::array<QPoint, 4>{{{170, 72}, {298, 72}, {234, 72}, {354, 76}}}));
     EXPECT_EQ(F().ui.Shape1->size(), QSize(193, 17));
     EXPECT_EQ(F().ui.Shape2->size(), QSize(57, 9));
     EXPECT_EQ(F().ui.Shape3->size(), QSize(9, 17));
@@ -216,9 +217,9 @@ TEST_F(WindowTest, NewBoxHasFaceColouredWedgesInsideABlackFrame) {
             EXPECT_EQ(Pixel(reg, corner.x(), corner.y()), kBlack);
         for (QPoint wedge : {QPoint(1, 1), QPoint(275, 1), QPoint(1, 66), QPoint(275, 66)})
             EXPECT_EQ(Pixel(reg, wedge.x(), wedge.y()), face);
-        EXPECT_EQ(Pixel(reg, 0, 34), kBlack);   // rounded outline on the left edge
-        EXPECT_EQ(Pixel(reg, 138, 0), kBlack);  // and on the top edge
-        EXPECT_EQ(Pixel(reg, 138, 34), kBlue);  // inside
+        EXPECT_EQ(Pixel(reg, 0, 34), kBlack);  // rounded outline on the left edge
+        EXPECT_EQ(Pixel(reg, 138, 0), kBlack); // and on the top edge
+        EXPECT_EQ(Pixel(reg, 138, 34), kBlue); // inside
         EXPECT_EQ(Pixel(reg, 1, 34), kBlue);
     }
 }
@@ -329,12 +330,15 @@ TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
 TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
     SetRow(1, "jmp", "x");
     bool clickBlocked = false;
-    const ShownBox box = CatchBox([&] { F().ui.Button3->click(); }, [&] {
-        // Input to the main window goes nowhere while the box is open.
-        const QPoint at = Count(1)->mapTo(&F(), Count(1)->rect().center());
-        QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {}, at);
-        clickBlocked = Count(1)->text() == "0";
-    });
+    const ShownBox box = CatchBox([&] { F().ui.Button3->click(); },
+                                  [&] {
+                                      // Input to the main window goes nowhere while the box is
+                                      // open.
+                                      const QPoint at =
+                                          Count(1)->mapTo(&F(), Count(1)->rect().center());
+                                      QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {}, at);
+                                      clickBlocked = Count(1)->text() == "0";
+                                  });
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(box.title, "Zindel -Computer");
     EXPECT_EQ(box.text, "'x' is not a valid integer value.");
@@ -380,8 +384,7 @@ TEST_F(WindowTest, NumberButtonsAndTheHiddenButtonDoNothing) {
 
 TEST_F(WindowTest, ApplicationErrorText) {
     int where = 0;
-    const QString text =
-        ApplicationErrorText("EInOutError", "zindel", &where, "File not found");
+    const QString text = ApplicationErrorText("EInOutError", "zindel", &where, "File not found");
     EXPECT_TRUE(text.startsWith("Exception EInOutError in module zindel at "));
     EXPECT_TRUE(text.endsWith(".\nFile not found."));
     EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "Ende.").endsWith("\nEnde."));

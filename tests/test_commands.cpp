@@ -1,0 +1,160 @@
+// The opcode menu and the help panel, through real mouse and key events.
+#include "WindowFixture.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace zindel;
+
+namespace {
+
+class CommandTest : public WindowTest {
+protected:
+    QPoint InWindow(QWidget* w, QPoint at) { return w->mapTo(&F(), at); }
+
+    void RightClick(QWidget* w, QPoint at = {10, 10}) {
+        QTest::mouseClick(F().windowHandle(), Qt::RightButton, {}, InWindow(w, at));
+    }
+
+    void Choose(const QString& caption) {
+        for (QAction* item : F().PopupMenu1.actions())
+            if (item->text() == caption)
+                QTest::mouseClick(&F().PopupMenu1, Qt::LeftButton, {},
+                                  F().PopupMenu1.actionGeometry(item).center());
+    }
+
+    // Runs action and closes any popup it opens; gives the popup that opened, if any.
+    QWidget* PopupOf(const std::function<void()>& action) {
+        QWidget* seen = nullptr;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                seen = popup;
+                popup->close();
+            }
+        });
+        poll.start();
+        action();
+        QTest::qWait(100);
+        return seen;
+    }
+};
+
+} // namespace
+
+TEST_F(CommandTest, MenuHasTheFiveWordsWithoutShortcuts) {
+    QStringList captions;
+    for (QAction* item : F().PopupMenu1.actions()) {
+        captions << item->text();
+        EXPECT_TRUE(item->shortcut().isEmpty());
+        EXPECT_EQ(item->objectName(), item->text() + "1");
+    }
+    EXPECT_EQ(captions, (QStringList{"dec", "inc", "isz", "jmp", "stp"}));
+}
+
+TEST_F(CommandTest, RightClickOnAnInstructionCellOpensTheMenuThere) {
+    SetRow(5, "jmp", "7");
+    QLineEdit* cell = Cell(InstructionCell(5));
+    RightClick(cell, {12, 9});
+    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    EXPECT_EQ(F().PopupMenu1.pos(), cell->mapToGlobal(QPoint(12, 9)));
+    EXPECT_EQ(F().PopupComponent, cell);
+    Choose("isz");
+    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    EXPECT_EQ(cell->text(), "isz");
+    EXPECT_EQ(Cell(OperandCell(5))->text(), "7");
+    EXPECT_EQ(F().machine.ProgramCounter, 1);
+}
+
+TEST_F(CommandTest, ChoiceReplacesAnyText) {
+    for (const QString& before : {QString(), QString(500, QLatin1Char('x')), QString("  inc ")}) {
+        Cell(InstructionCell(9))->setText(before);
+        RightClick(Cell(InstructionCell(9)));
+        Choose("stp");
+        EXPECT_EQ(Cell(InstructionCell(9))->text(), "stp");
+    }
+}
+
+TEST_F(CommandTest, TheMenuKeyOpensTheMenuAtTheCellsCorner) {
+    QLineEdit* cell = Cell(InstructionCell(3));
+    cell->setFocus();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                          cell->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(cell, &key);
+    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    EXPECT_EQ(F().PopupMenu1.pos(), cell->mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(&F().PopupMenu1, Qt::Key_Escape);
+    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    EXPECT_EQ(cell->text(), "");
+
+    QContextMenuEvent shifted(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              cell->mapToGlobal(QPoint(5, 5)), Qt::ShiftModifier);
+    QApplication::sendEvent(cell, &shifted);
+    EXPECT_FALSE(F().PopupMenu1.isVisible());
+}
+
+TEST_F(CommandTest, OtherCellsNeverOpenTheOpcodeMenu) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(Cell(OperandCell(2))),
+          static_cast<QWidget*>(Cell(RowNumberCell(2))), static_cast<QWidget*>(F().ui.Button3)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        QWidget* popup = PopupOf([&] { RightClick(w); });
+        EXPECT_NE(popup, &F().PopupMenu1);
+    }
+    EXPECT_EQ(Cell(OperandCell(2))->text(), "");
+}
+
+TEST_F(CommandTest, DuringARunAChosenStpHoldsTheMachineThere) {
+    SetRow(1, "inc", "1");
+    SetRow(2, "inc", "1");
+    SetRow(3, "jmp", "1");
+    F().ui.Button4->click();
+    Tick();
+    RightClick(Cell(InstructionCell(2)));
+    Choose("stp");
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    EXPECT_EQ(F().machine.ProgramCounter, 2);
+    EXPECT_EQ(Count(1)->text(), "1");
+}
+
+TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
+    QPlainTextEdit* memo = F().ui.Memo1;
+    const QStringList lines = memo->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 16);
+    EXPECT_EQ(lines[1], "Die Befehle des Zindel Computers:");
+    EXPECT_EQ(lines[3], "   jmp XX :   Setze Programmzähler auf Befehl Nr. XX         (jmp=jump).");
+    EXPECT_EQ(lines[4], QString(15, ' '));
+    EXPECT_EQ(lines[5],
+              "   dec YY:   Entferne Streichholz aus Register Nr. YY         (dcrementiere)");
+    EXPECT_EQ(lines[6], QString(19, ' ') + "und gehe zum nächsten Befehl.");
+    EXPECT_EQ(lines[8],
+              "    inc YY:   Lege ein Streichholz in Register Nr. YY            (incrementiere)");
+    EXPECT_EQ(lines[9], QString(18, ' ') + "und gehe zum nächsten Befehl.");
+    EXPECT_EQ(lines[11], "    isz YY:   Prüfe Register YY .                           (is zero ?)");
+    EXPECT_EQ(lines[12], QString(18, ' ') + "Wenn es nicht leer ist, gehe zum nächsten Befehl,");
+    EXPECT_EQ(lines[13], QString(18, ' ') + "wenn  es leer ist, zum übernächsten.");
+    EXPECT_EQ(lines[15], "    stp:          Stop!");
+    for (int empty : {0, 2, 7, 10, 14})
+        EXPECT_EQ(lines[empty], "");
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_FALSE(memo->isReadOnly());
+
+    const QStringList captions = {"helpaus", "help", "helpaus"};
+    for (const QString& caption : captions) {
+        QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+        EXPECT_EQ(F().ui.Button7->text(), caption);
+        EXPECT_EQ(memo->isVisible(), caption == "helpaus");
+    }
+    // Shown, it lies above every control it overlaps.
+    EXPECT_EQ(memo->parentWidget()->children().last(), memo);
+
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "Notiz");
+    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    EXPECT_TRUE(memo->toPlainText().endsWith("Stop!Notiz"));
+}
