@@ -204,6 +204,8 @@ TEST(ProgramFile, LoadingAPipeFailsWithoutWaiting) {
 TEST(ProgramFile, TooManyOpenFilesIsCodeFour) {
     TempDir dir;
     TempDir::Write(dir / "p.zdl", "stp\r\n");
+    // The sanitizers' first look at a failure object needs a descriptor: let them look now.
+    EXPECT_EQ(EInOutError(4).Code(), 4);
     rlimit old{};
     ::getrlimit(RLIMIT_NOFILE, &old);
     std::vector<int> fds{::open("/dev/null", O_RDONLY)};
@@ -212,11 +214,21 @@ TEST(ProgramFile, TooManyOpenFilesIsCodeFour) {
     ::setrlimit(RLIMIT_NOFILE, &low);
     for (int fd; (fd = ::dup(fds.front())) >= 0;)
         fds.push_back(fd);
-    const int code = FailureCode([&] { LoadLines(dir / "p.zdl"); });
+    // Only keep the failure while no descriptor is left.
+    std::exception_ptr failure;
+    try {
+        LoadLines(dir / "p.zdl");
+    } catch (...) {
+        failure = std::current_exception();
+    }
     for (int fd : fds)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &old);
-    EXPECT_EQ(code, 4);
+    EXPECT_EQ(FailureCode([&] {
+                  if (failure)
+                      std::rethrow_exception(failure);
+              }),
+              4);
 }
 
 TEST(ProgramFile, FailedSaveKeepsTheEarlierContent) {
