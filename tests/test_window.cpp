@@ -390,3 +390,20 @@ TEST_F(WindowTest, ApplicationErrorText) {
     EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "Ende.").endsWith("\nEnde."));
     EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "").endsWith(".\n"));
 }
+
+#include "zindel.xpm"
+
+TEST(ApplicationIcon, Is32x32InSixteenColoursAndInstalledAsItIsShown) {
+    const QImage shown(zindel_xpm);
+    EXPECT_EQ(shown.size(), QSize(32, 32));
+    QSet<QRgb> colours;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            colours.insert(shown.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
+    const QImage installed(QStringLiteral(ZINDEL_ICON_PNG));
+    ASSERT_EQ(installed.size(), shown.size());
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(installed.pixel(x, y), shown.pixel(x, y)) << x << "," << y;
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <sys/wait.h>
 
 namespace {
@@ -110,4 +111,24 @@ TEST(ZindelRun, HelpIsGerman) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Aufruf: zindel-run"), std::string::npos);
     EXPECT_NE(r.out.find("Programmzähler"), std::string::npos);
+}
+
+TEST(ZindelRun, EverySampleProgramGivesItsExpectedState) {
+    std::ifstream list(std::string(ZINDEL_EXAMPLES) + "/expected.txt");
+    int samples = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const auto first = line.find('|');
+        const auto second = line.find('|', first + 1);
+        const std::string file = line.substr(0, first);
+        const std::string args = line.substr(first + 1, second - first - 1);
+        SCOPED_TRACE(file + " " + args);
+        const Result r = RunZindel(args + " " + std::string(ZINDEL_EXAMPLES) + "/" + file);
+        EXPECT_EQ(r.out, line.substr(second + 1) + "\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 0);
+        ++samples;
+    }
+    EXPECT_GE(samples, 9);
 }

@@ -337,30 +337,27 @@ void TForm1::Button1Click(QObject* Sender) {
     }
 }
 
-bool TForm1::ExecuteDialog(QFileDialog& dialog) {
-    // The dialog offers the name last confirmed in it, and keeps it when cancelled.
-    const QStringList previous = dialog.selectedFiles();
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        return true;
-    if (!previous.isEmpty())
-        dialog.selectFile(previous.front());
-    return false;
+bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
+    // The dialog offers the name last confirmed in it; a cancelled dialog keeps that name.
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    fileName = dialog.selectedFiles().front();
+    return true;
 }
 
 void TForm1::Button2Click() {
-    if (!ExecuteDialog(SaveDialog1))
+    if (!ExecuteDialog(SaveDialog1, SaveFileName))
         return;
-    SaveProgram(FileNameBytes(SaveDialog1.selectedFiles().front()),
-                [this](int cell) { return CellText(cell); });
+    SaveProgram(FileNameBytes(SaveFileName), [this](int cell) { return CellText(cell); });
 }
 
 void TForm1::loadClick() {
-    if (!ExecuteDialog(OpenDialog1))
+    if (!ExecuteDialog(OpenDialog1, OpenFileName))
         return;
-    LoadProgram(FileNameBytes(OpenDialog1.selectedFiles().front()),
-                [this](int cell, const std::string& text) {
-                    ProgramCells[cell - 1]->setText(ToQString(text));
-                });
+    LoadProgram(FileNameBytes(OpenFileName), [this](int cell, const std::string& text) {
+        ProgramCells[cell - 1]->setText(ToQString(text));
+    });
 }
 
 void TForm1::Button3Click() {

@@ -55,6 +55,8 @@ public:
     QMenu PopupMenu1;
     QFileDialog SaveDialog1;
     QFileDialog OpenDialog1;
+    QString SaveFileName; // the names last confirmed in each dialog
+    QString OpenFileName;
     QWidget* PopupComponent = nullptr;
 
     Machine machine{*this};
@@ -71,7 +73,7 @@ private:
     void PaintMatch(int reg, std::int32_t k, QColor stick, QColor head);
     void FitScrollRange();
     void FitFrameToScreen();
-    bool ExecuteDialog(QFileDialog& dialog);
+    bool ExecuteDialog(QFileDialog& dialog, QString& fileName);
     template <class Handler> auto Handle(Handler handler);
 
     QWidget* content_ = nullptr;

@@ -1,0 +1,195 @@
+// Saving and loading through the real window, its dialogs driven without blocking.
+#include "TempDir.h"
+#include "WindowFixture.h"
+
+#include "MemoryView.h"
+#include "ProgramFile.h"
+
+#include <QFileDialog>
+#include <QTest>
+
+using namespace zindel;
+
+namespace {
+
+class FileTest : public WindowTest {
+protected:
+    // Runs action; the file dialog it opens confirms name, or is cancelled for a null name.
+    // Gives the name the dialog offered when it opened.
+    QString WithDialog(const std::function<void()>& action, const QString& name) {
+        QString offered;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            offered = dialog->selectedFiles().value(0);
+            if (name.isNull()) {
+                dialog->reject();
+                return;
+            }
+            // Typed into the name field and confirmed, as a pupil does.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+        });
+        poll.start();
+        action();
+        return offered;
+    }
+    void Save(const QString& name) {
+        WithDialog([&] { F().ui.Button2->click(); }, name);
+    }
+    void Load(const QString& name) {
+        WithDialog([&] { F().ui.load->click(); }, name);
+    }
+    ShownBox SaveFailure(const QString& name) {
+        return CatchBox([&] { Save(name); });
+    }
+    ShownBox LoadFailure(const QString& name) {
+        return CatchBox([&] { Load(name); });
+    }
+    QStringList Texts() {
+        QStringList texts;
+        for (QLineEdit* cell : F().ProgramCells)
+            texts << cell->text();
+        return texts;
+    }
+    static QString Q(const std::string& path) { return QString::fromStdString(path); }
+
+    TempDir dir;
+};
+
+std::string InitialProgramBytes() {
+    MemoryView view;
+    return EncodeProgram([&](int cell) { return view.CellText(cell); });
+}
+
+} // namespace
+
+TEST_F(FileTest, DialogsAreSetUpAsDesigned) {
+    EXPECT_EQ(F().SaveDialog1.nameFilters(), QStringList{"Zindel (*.zdl)"});
+    EXPECT_EQ(F().OpenDialog1.nameFilters(), QStringList{"Zindel Format (*.zdl)"});
+    EXPECT_TRUE(F().SaveDialog1.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(F().SaveDialog1.defaultSuffix(), "");
+    EXPECT_EQ(F().OpenDialog1.defaultSuffix(), "");
+    EXPECT_EQ(F().OpenDialog1.fileMode(), QFileDialog::AnyFile);
+}
+
+TEST_F(FileTest, SavingTheInitialProgramGives242Bytes) {
+    Save(Q(dir / "prog"));
+    EXPECT_EQ(TempDir::Read(dir / "prog"), InitialProgramBytes());
+    EXPECT_FALSE(std::filesystem::exists(dir / "prog.zdl")); // no extension added
+}
+
+TEST_F(FileTest, RoundTripKeepsEveryTextAndTouchesNothingElse) {
+    SetRow(1, "  inc ", " 3");
+    SetRow(2, "jmp", "  ");
+    SetRow(31, "Größe €", "x y\tz");
+    Cell(RowNumberCell(4))->setText("vier");
+    Count(2)->click();
+    const QStringList before = Texts();
+    Save(Q(dir / "a.zdl"));
+    for (QLineEdit* cell : F().ProgramCells)
+        cell->setText("weg");
+    F().machine.ProgramCounter = 7;
+    Load(Q(dir / "a.zdl"));
+    EXPECT_EQ(Texts(), before);
+    EXPECT_EQ(F().machine.ProgramCounter, 7);
+    EXPECT_EQ(Count(2)->text(), "1");
+}
+
+TEST_F(FileTest, EveryByteAndAnyLengthSurvivesALoadAndASave) {
+    std::string bytes;
+    std::size_t longLine = 0;
+    for (int line = 0; line < kCells; ++line) {
+        std::string text;
+        for (int b = 1; b < 256; ++b)
+            if (b != 13 && b != 26 && (b + line) % 3 != 0)
+                text += char(b);
+        if (line == 40) {
+            text += std::string(40000, 'L'); // longer than a text field usually holds
+            longLine = text.size();
+        }
+        bytes += text + "\r\n";
+    }
+    TempDir::Write(dir / "in.zdl", bytes);
+    Load(Q(dir / "in.zdl"));
+    EXPECT_EQ(std::size_t(Cell(FileLineCell(40))->text().size()), longLine);
+    Save(Q(dir / "out.zdl"));
+    EXPECT_EQ(TempDir::Read(dir / "out.zdl"), bytes);
+}
+
+TEST_F(FileTest, LineFeedsAloneMakeOneTextInRowOne) {
+    TempDir::Write(dir / "lf.zdl", "inc\n1\n1\n");
+    Load(Q(dir / "lf.zdl"));
+    EXPECT_EQ(Cell(1)->text(), "inc\n1\n1\n");
+    for (int cell = 2; cell <= kCells; ++cell)
+        EXPECT_EQ(Cell(cell)->text(), "");
+}
+
+TEST_F(FileTest, CharactersTheFileCannotHoldAreSavedAsQuestionMarks) {
+    SetRow(1, QString::fromUtf8("ł€😀"), "");
+    Save(Q(dir / "q.zdl"));
+    EXPECT_EQ(TempDir::Read(dir / "q.zdl").substr(0, 5), "?\x80?\r\n");
+}
+
+TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
+    std::filesystem::create_directory(dir / "folder");
+    const QStringList before = Texts();
+    const struct {
+        const char* name;
+        std::function<ShownBox()> action;
+        const char* text;
+    } cases[] = {
+        {"load a missing file", [&] { return LoadFailure(Q(dir / "missing.zdl")); },
+         "File not found."},
+        {"load a folder", [&] { return LoadFailure(Q(dir / "folder")); }, "File access denied."},
+        {"save into a missing folder", [&] { return SaveFailure(Q(dir / "no/p.zdl")); },
+         "Invalid filename."},
+        {"save onto a folder", [&] { return SaveFailure(Q(dir / "folder")); },
+         "File access denied."},
+        {"save onto a full device", [&] { return SaveFailure("/dev/full"); }, "I/O error 112."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShownBox box = c.action();
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(box.title, "Zindel -Computer");
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(Texts(), before);
+    }
+}
+
+TEST_F(FileTest, LoadDuringARunLetsTheRunGoOnWithTheNewTexts) {
+    TempDir::Write(dir / "p.zdl", "inc\r\n5\r\n1\r\n");
+    SetRow(1, "stp", "");
+    F().ui.Button4->click();
+    Tick();
+    Load(Q(dir / "p.zdl"));
+    EXPECT_TRUE(F().machine.Running);
+    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    Tick();
+    EXPECT_EQ(Count(5)->text(), "1");
+}
+
+TEST_F(FileTest, CancelledDialogsChangeNothingAndEachKeepsItsOwnName) {
+    Save(Q(dir / "a.zdl"));
+    Load(Q(dir / "a.zdl"));
+    Save(Q(dir / "b.zdl"));
+    SetRow(1, "inc", "1");
+    const QStringList before = Texts();
+
+    const QString saveOffered = WithDialog([&] { F().ui.Button2->click(); }, QString());
+    const QString openOffered = WithDialog([&] { F().ui.load->click(); }, QString());
+    EXPECT_EQ(saveOffered, Q(dir / "b.zdl"));
+    EXPECT_EQ(openOffered, Q(dir / "a.zdl"));
+    EXPECT_EQ(Texts(), before);
+    EXPECT_EQ(TempDir::Read(dir / "b.zdl"), InitialProgramBytes());
+
+    // Still the same names after the cancelled dialogs.
+    EXPECT_EQ(WithDialog([&] { F().ui.Button2->click(); }, QString()), Q(dir / "b.zdl"));
+    EXPECT_EQ(F().SaveFileName, Q(dir / "b.zdl"));
+    EXPECT_EQ(F().OpenFileName, Q(dir / "a.zdl"));
+}
