@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const char* gProgram = nullptr;
+const char* gSample = nullptr;
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
     const auto end = std::chrono::steady_clock::now() + limit;
@@ -94,6 +96,43 @@ protected:
         XFlush(display_);
     }
 
+    void Key(KeySym symbol) {
+        const KeyCode code = XKeysymToKeycode(display_, symbol);
+        XTestFakeKeyEvent(display_, code, True, 0);
+        XTestFakeKeyEvent(display_, code, False, 0);
+        XFlush(display_);
+    }
+
+    // Types lower-case letters, digits and the characters of a path.
+    void Type(const std::string& text) {
+        for (const char c : text) {
+            const char* name = c == '/'   ? "slash"
+                               : c == '.' ? "period"
+                               : c == '-' ? "minus"
+                               : c == '_' ? "underscore"
+                                          : nullptr;
+            const std::string single(1, c);
+            Key(XStringToKeysym(name ? name : single.c_str()));
+        }
+    }
+
+    // The number of mapped top-level windows.
+    int Windows() {
+        Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        int mapped = 0;
+        if (XQueryTree(display_, root, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes attributes{};
+                if (XGetWindowAttributes(display_, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    ++mapped;
+            }
+            XFree(children);
+        }
+        return mapped;
+    }
+
     // Asks the window to close, as a window manager's close box does.
     void Close() {
         XEvent event{};
@@ -137,12 +176,38 @@ TEST_F(Program, ClosingDuringARunEndsWithZero) {
     EXPECT_EQ(ExitCode(), 0);
 }
 
+TEST_F(Program, LoadsASampleThroughTheOpenDialogAndStepsIt) {
+    // A path a US keyboard types without Shift.
+    const std::string folder = "/tmp/zindel-e2e-" + std::to_string(getpid());
+    const std::string file = folder + "/fuenf.zdl";
+    ASSERT_EQ(system(("mkdir -p " + folder + " && cp " + gSample + " " + file).c_str()), 0);
+    const int before = Windows();
+    Click(196, 32); // "Laden"
+    ASSERT_TRUE(WaitFor([&] { return Windows() > before; })) << "no dialog";
+    std::this_thread::sleep_for(500ms);
+    Type(file);
+    // The first Return may go to the name field's completion list; the next one confirms.
+    bool closed = false;
+    for (int i = 0; i < 3 && !closed; ++i) {
+        Key(XK_Return);
+        closed = WaitFor([&] { return Windows() == before; }, 2s);
+    }
+    ASSERT_TRUE(closed) << "dialog stayed open";
+    Click(308, 32); // "Einzelschritt": row 1 puts a match into register 1
+    EXPECT_TRUE(WaitFor([&] { return Pixel(626, 139) == 0xFFFF00; }, 10s));
+    EXPECT_EQ(Pixel(626, 143 + 76), 0x0000FFu); // register 2 stays empty
+    Close();
+    EXPECT_EQ(ExitCode(), 0);
+    system(("rm -rf " + folder).c_str());
+}
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: test_e2e PROGRAM\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: test_e2e PROGRAM SAMPLE\n");
         return 2;
     }
     gProgram = argv[1];
+    gSample = argv[2];
     return RUN_ALL_TESTS();
 }

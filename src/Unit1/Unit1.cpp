@@ -5,7 +5,9 @@
 #include "Report.h"
 #include "Text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QScreen>
 #include <QScrollBar>
@@ -340,7 +342,11 @@ void TForm1::Button1Click(QObject* Sender) {
 bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
     // The dialog offers the name last confirmed in it; a cancelled dialog keeps that name.
     dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    // The name field's completion list can outlive the dialog on the screen.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = dialog.selectedFiles().front();
     return true;

@@ -6,11 +6,19 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // The interface is German, the toolkit's own dialogs and menus included.
+    QTranslator toolkitTexts;
+    if (toolkitTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&toolkitTexts);
     const QString module = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     std::unique_ptr<zindel::TForm1> form;
     try {
