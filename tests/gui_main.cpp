@@ -1,6 +1,7 @@
 // Runs the window tests on the offscreen platform with a screen of a known size: 1024 x 768,
 // or the size that --screen=WxH gives.
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
     const std::string width = screen.substr(0, x);
     const std::string height = screen.substr(x + 1);
 
+    QString config;
     if (!std::getenv("QT_QPA_PLATFORM")) {
-        const QString config = QDir::temp().filePath(
-            QStringLiteral("zindel-screen-%1.json").arg(QString::fromStdString(screen)));
+        // One file per process: tests run in parallel.
+        config = QDir::temp().filePath(
+            QStringLiteral("zindel-screen-%1.json").arg(QCoreApplication::applicationPid()));
         QFile file(config);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,)"
@@ -33,6 +36,8 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
     }
     QApplication application(argc, argv);
+    if (!config.isEmpty())
+        QFile::remove(config); // read by now
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
