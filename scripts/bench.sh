@@ -1,8 +1,30 @@
 #!/bin/sh
-# Builds and runs the benchmarks; they print figures and assert nothing.
+# Builds and runs the benchmarks; they print figures and assert nothing. Takes about three
+# minutes. Pass a number of seconds to shorten the runs of the stopped and running window.
 set -eu
 cd "$(dirname "$0")/.."
+seconds="${1:-20}"
 sh scripts/setup.sh libbenchmark-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZINDEL_TESTS=OFF -DZINDEL_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)"
-build-bench/bench/bench_core
+b=build-bench
+screen="-screen 0 1024x768x24 -noreset"
+
+echo "== machine core"
+$b/bench/bench_core
+
+echo "== zindel-run on a counting loop"
+start=$(date +%s%N)
+$b/src/zindel-run/zindel-run --max-steps 20000000 bench/counting.zdl >/dev/null || true
+end=$(date +%s%N)
+echo "20000000 steps in $(( (end - start) / 1000000 )) ms:" \
+    "$(( 20000000 * 1000 / ((end - start) / 1000000) )) steps per second"
+
+echo "== start-up and peak memory under Xvfb at 1024 x 768"
+xvfb-run -a -s "$screen" $b/bench/bench_startup $b/src/app/zindel $b/bench/minimal_window 10
+
+echo "== the window under Xvfb"
+xvfb-run -a -s "$screen" $b/bench/bench_window all "$seconds"
+
+echo "== soak of a million steps on the offscreen platform"
+QT_QPA_PLATFORM=offscreen $b/bench/bench_window soak

@@ -12,9 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
-#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -113,8 +113,8 @@ public:
         ForEachMapped([&](Window w) {
             XTextProperty name{};
             if (!found && XGetWMName(display_, w, &name) && name.value &&
-                std::strncmp(reinterpret_cast<char*>(name.value), prefix.c_str(),
-                             prefix.size()) == 0)
+                std::strncmp(reinterpret_cast<char*>(name.value), prefix.c_str(), prefix.size()) ==
+                    0)
                 found = w;
             if (name.value)
                 XFree(name.value);

@@ -68,12 +68,12 @@ std::string InitialProgramBytes() {
 } // namespace
 
 TEST_F(FileTest, DialogsAreSetUpAsDesigned) {
-    EXPECT_EQ(F().SaveDialog1.nameFilters(), QStringList{"Zindel (*.zdl)"});
-    EXPECT_EQ(F().OpenDialog1.nameFilters(), QStringList{"Zindel Format (*.zdl)"});
-    EXPECT_TRUE(F().SaveDialog1.testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_EQ(F().SaveDialog1.defaultSuffix(), "");
-    EXPECT_EQ(F().OpenDialog1.defaultSuffix(), "");
-    EXPECT_EQ(F().OpenDialog1.fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(F().SaveDialog1().nameFilters(), QStringList{"Zindel (*.zdl)"});
+    EXPECT_EQ(F().OpenDialog1().nameFilters(), QStringList{"Zindel Format (*.zdl)"});
+    EXPECT_TRUE(F().SaveDialog1().testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(F().SaveDialog1().defaultSuffix(), "");
+    EXPECT_EQ(F().OpenDialog1().defaultSuffix(), "");
+    EXPECT_EQ(F().OpenDialog1().fileMode(), QFileDialog::AnyFile);
 }
 
 TEST_F(FileTest, SavingTheInitialProgramGives242Bytes) {

@@ -58,6 +58,19 @@ private:
 
 } // namespace
 
+// A file dialog as the commands use it: no extension added, no question before replacing a
+// file, any name accepted.
+std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const QString& filter) {
+    auto dialog = std::make_unique<QFileDialog>();
+    dialog->setNameFilter(filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
 // A handler entered through the failure boundary.
 template <class Handler> auto TForm1::Handle(Handler handler) {
     return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
@@ -93,18 +106,6 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
     }
     connect(&PopupMenu1, &QMenu::triggered, this,
             [this](QAction* item) { Guarded([this, item] { jmp1Click(item); }); });
-
-    SaveDialog1.setNameFilter(QStringLiteral("Zindel (*.zdl)"));
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setFileMode(QFileDialog::AnyFile);
-    SaveDialog1.setOption(QFileDialog::DontConfirmOverwrite);
-    OpenDialog1.setNameFilter(QStringLiteral("Zindel Format (*.zdl)"));
-    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    for (QFileDialog* dialog : {&SaveDialog1, &OpenDialog1}) {
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setWindowModality(Qt::ApplicationModal);
-    }
 
     Guarded([this] { FormCreate(); });
 
@@ -339,6 +340,19 @@ void TForm1::Button1Click(QObject* Sender) {
     }
 }
 
+QFileDialog& TForm1::SaveDialog1() {
+    if (!saveDialog_)
+        saveDialog_ = MakeFileDialog(QFileDialog::AcceptSave, QStringLiteral("Zindel (*.zdl)"));
+    return *saveDialog_;
+}
+
+QFileDialog& TForm1::OpenDialog1() {
+    if (!openDialog_)
+        openDialog_ =
+            MakeFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Zindel Format (*.zdl)"));
+    return *openDialog_;
+}
+
 bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
     // The dialog offers the name last confirmed in it; a cancelled dialog keeps that name.
     dialog.selectFile(fileName);
@@ -353,13 +367,13 @@ bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
 }
 
 void TForm1::Button2Click() {
-    if (!ExecuteDialog(SaveDialog1, SaveFileName))
+    if (!ExecuteDialog(SaveDialog1(), SaveFileName))
         return;
     SaveProgram(FileNameBytes(SaveFileName), [this](int cell) { return CellText(cell); });
 }
 
 void TForm1::loadClick() {
-    if (!ExecuteDialog(OpenDialog1, OpenFileName))
+    if (!ExecuteDialog(OpenDialog1(), OpenFileName))
         return;
     LoadProgram(FileNameBytes(OpenFileName), [this](int cell, const std::string& text) {
         ProgramCells[cell - 1]->setText(ToQString(text));

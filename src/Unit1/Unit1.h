@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 namespace zindel {
 
@@ -53,8 +54,9 @@ public:
     std::array<TEdit*, kCells> ProgramCells{};
     QTimer Timer1;
     QMenu PopupMenu1;
-    QFileDialog SaveDialog1;
-    QFileDialog OpenDialog1;
+    // The file dialogs are made when first shown: they are heavy, and many lessons open none.
+    QFileDialog& SaveDialog1();
+    QFileDialog& OpenDialog1();
     QString SaveFileName; // the names last confirmed in each dialog
     QString OpenFileName;
     QWidget* PopupComponent = nullptr;
@@ -76,6 +78,8 @@ private:
     bool ExecuteDialog(QFileDialog& dialog, QString& fileName);
     template <class Handler> auto Handle(Handler handler);
 
+    std::unique_ptr<QFileDialog> saveDialog_;
+    std::unique_ptr<QFileDialog> openDialog_;
     QWidget* content_ = nullptr;
     QObject* gridScrolling_ = nullptr;
     bool frameFitted_ = false;

@@ -1,0 +1,131 @@
+// The simulator's window in this process: the time of one step, the processor time while
+// stopped and while running, the pace of a run, and memory over a long soak.
+#include "Report.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace zindel;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void RunEventLoop(std::chrono::seconds duration) {
+    QTimer::singleShot(duration, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+}
+
+void SetRow(TForm1& form, int row, const char* instruction, const char* operand) {
+    form.ProgramCells[InstructionCell(row) - 1]->setText(QString::fromLatin1(instruction));
+    form.ProgramCells[OperandCell(row) - 1]->setText(QString::fromLatin1(operand));
+}
+
+void StepTime(TForm1& form) {
+    SetRow(form, 1, "inc", "1");
+    SetRow(form, 2, "dec", "1");
+    SetRow(form, 3, "jmp", "1");
+    std::vector<double> micros;
+    for (int i = 0; i < 20000; ++i) {
+        form.machine.ProgramCounter = 1;
+        const auto start = Clock::now();
+        form.machine.ExecuteStep(); // an inc, painted on the screen before it returns
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        form.machine.ExecuteStep();
+        QApplication::processEvents();
+    }
+    std::sort(micros.begin(), micros.end());
+    std::printf(
+        "one inc step with its repaint, %zu steps: median %.1f us, 99th percentile %.1f us, "
+        "worst %.1f us (goal under 1000 us)\n",
+        micros.size(), micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.back());
+}
+
+void Stopped(std::chrono::seconds duration) {
+    const double cpu = CpuSeconds();
+    RunEventLoop(duration);
+    std::printf("stopped for %lld s: %.2f %% of one core (goal under 1 %%)\n",
+                static_cast<long long>(duration.count()),
+                100 * (CpuSeconds() - cpu) / double(duration.count()));
+}
+
+void Running(TForm1& form, std::chrono::seconds duration) {
+    SetRow(form, 1, "inc", "1");
+    SetRow(form, 2, "jmp", "1");
+    form.ui.ScrollBar1->setValue(50);
+    form.ui.Button4->click();
+    const double cpu = CpuSeconds();
+    const auto start = Clock::now();
+    RunEventLoop(duration);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const int steps = 2 * form.RegisterCountButtons[0]->text().toInt();
+    std::printf("running at interval %d for %.1f s: %.2f steps per second (goal at least 19.5), "
+                "%.2f %% of one core (goal under 3 %%)\n",
+                form.Timer1.interval(), seconds, steps / seconds,
+                100 * (CpuSeconds() - cpu) / seconds);
+}
+
+void Soak(TForm1& form) {
+    // Matches pile up far beyond the picture, drawn and erased.
+    SetRow(form, 1, "inc", "1");
+    SetRow(form, 2, "inc", "1");
+    SetRow(form, 3, "dec", "1");
+    SetRow(form, 4, "jmp", "1");
+    const long before = ResidentKilobytes();
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000000; ++i) {
+        form.machine.ExecuteStep();
+        if (i % 1000 == 0)
+            QApplication::processEvents();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("soak of 1000000 steps in %.1f s (register 1 at %s): resident memory %ld kB "
+                "before, %ld kB after, grown by %ld kB\n",
+                seconds, qPrintable(form.RegisterCountButtons[0]->text()), before,
+                ResidentKilobytes(), ResidentKilobytes() - before);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const std::string mode = argc > 1 ? argv[1] : "all";
+    const auto seconds = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 20);
+    ApplicationTitle() = QStringLiteral("Zindel -Computer");
+    TForm1 form;
+    form.show();
+    QApplication::processEvents();
+    if (mode == "step" || mode == "all")
+        StepTime(form);
+    if (mode == "stopped" || mode == "all")
+        Stopped(seconds);
+    if (mode == "running" || mode == "all")
+        Running(form, seconds);
+    if (mode == "soak")
+        Soak(form);
+    return 0;
+}
