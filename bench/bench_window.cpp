@@ -58,11 +58,15 @@ void StepTime(TForm1& form) {
         form.machine.ExecuteStep();
         QApplication::processEvents();
     }
+    // The first step also sets up the box's painting on the screen: shown on its own.
+    const double first = micros.front();
+    micros.erase(micros.begin());
     std::sort(micros.begin(), micros.end());
     std::printf(
-        "one inc step with its repaint, %zu steps: median %.1f us, 99th percentile %.1f us, "
-        "worst %.1f us (goal under 1000 us)\n",
-        micros.size(), micros[micros.size() / 2], micros[micros.size() * 99 / 100], micros.back());
+        "one inc step with its repaint: the first %.1f us; of the next %zu: median %.1f us, "
+        "99th percentile %.1f us, worst %.1f us (goal under 1000 us)\n",
+        first, micros.size(), micros[micros.size() / 2], micros[micros.size() * 99 / 100],
+        micros.back());
 }
 
 void Stopped(std::chrono::seconds duration) {

@@ -8,6 +8,9 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include <random>
+#include <sys/stat.h>
+
 using namespace zindel;
 
 namespace {
@@ -136,6 +139,7 @@ TEST_F(FileTest, CharactersTheFileCannotHoldAreSavedAsQuestionMarks) {
 
 TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
     std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const QStringList before = Texts();
     const struct {
         const char* name;
@@ -145,6 +149,8 @@ TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
         {"load a missing file", [&] { return LoadFailure(Q(dir / "missing.zdl")); },
          "File not found."},
         {"load a folder", [&] { return LoadFailure(Q(dir / "folder")); }, "File access denied."},
+        {"load a device", [&] { return LoadFailure("/dev/zero"); }, "File access denied."},
+        {"load a pipe", [&] { return LoadFailure(Q(dir / "pipe")); }, "File access denied."},
         {"save into a missing folder", [&] { return SaveFailure(Q(dir / "no/p.zdl")); },
          "Invalid filename."},
         {"save onto a folder", [&] { return SaveFailure(Q(dir / "folder")); },
@@ -192,4 +198,34 @@ TEST_F(FileTest, CancelledDialogsChangeNothingAndEachKeepsItsOwnName) {
     EXPECT_EQ(WithDialog([&] { F().ui.Button2->click(); }, QString()), Q(dir / "b.zdl"));
     EXPECT_EQ(F().SaveFileName, Q(dir / "b.zdl"));
     EXPECT_EQ(F().OpenFileName, Q(dir / "a.zdl"));
+}
+
+TEST_F(FileTest, ARandomBinaryFileComesBackAsTheFormatReadsIt) {
+    std::mt19937 random(20261215);
+    std::string bytes(200000, '\0');
+    for (char& b : bytes)
+        b = char(random() % 256);
+    // No end of data, so that the whole file reaches the cells.
+    for (char& b : bytes)
+        if (b == '\x1A')
+            b = 'z';
+    TempDir::Write(dir / "random.bin", bytes);
+    std::array<std::string, kCells + 1> read;
+    LoadProgram(dir / "random.bin", [&](int cell, std::string text) { read[cell] = text; });
+
+    Load(Q(dir / "random.bin"));
+    Save(Q(dir / "again.zdl"));
+    EXPECT_EQ(TempDir::Read(dir / "again.zdl"),
+              EncodeProgram([&](int cell) { return read[cell]; }));
+}
+
+TEST_F(FileTest, AFileOfAMillionLinesFillsTheProgramFromItsStart) {
+    {
+        std::ofstream out(dir / "big.zdl", std::ios::binary);
+        for (int i = 0; i < 1000000; ++i)
+            out << "line " << i << "\r\n";
+    }
+    Load(Q(dir / "big.zdl"));
+    EXPECT_EQ(Cell(1)->text(), "line 0");
+    EXPECT_EQ(Cell(kCells)->text(), "line 92");
 }

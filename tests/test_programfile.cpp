@@ -8,8 +8,11 @@
 #include <array>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zindel;
@@ -51,6 +54,24 @@ template <class F> int FailureCode(F&& f, std::string* message = nullptr) {
         return e.Code();
     }
     return 0;
+}
+
+// Runs f in a child process that keeps no privilege over file permissions, as a pupil's
+// account has none: even root then meets read-only folders and files. Gives f's result.
+int WithoutFilePrivileges(const std::function<int()>& f) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2]{};
+        ::syscall(SYS_capget, &header, data);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        ::syscall(SYS_capset, &header, data);
+        ::_exit(f());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Padded(std::vector<std::string> lines) {
@@ -268,4 +289,38 @@ TEST(ProgramFile, MessagesOfTheCodeTable) {
                  {0, "I/O error 0"}};
     for (const auto& c : cases)
         EXPECT_EQ(EInOutError(c.code).Message(), c.message);
+}
+
+TEST(ProgramFile, ReadOnlyFoldersAndFilesRefuseTheSaveAndKeepTheFile) {
+    TempDir dir;
+    TempDir::Write(dir / "locked.zdl", "locked");
+    TempDir::Write(dir / "open.zdl", "open");
+    ::chmod((dir / "locked.zdl").c_str(), 0444);
+    ::chmod(dir.Path().c_str(), 0555);
+    const Cells cells = InitialCells();
+    const auto save = [&](const std::string& name) {
+        return WithoutFilePrivileges([&] {
+            return FailureCode([&] { SaveProgram(dir / name, [&](int c) { return cells[c]; }); });
+        });
+    };
+    EXPECT_EQ(save("new.zdl"), 5);
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.zdl"));
+    EXPECT_EQ(save("locked.zdl"), 5);
+    EXPECT_EQ(TempDir::Read(dir / "locked.zdl"), "locked");
+    // A file that may be written is saved even where no new file may be made.
+    EXPECT_EQ(save("open.zdl"), 0);
+    EXPECT_EQ(TempDir::Read(dir / "open.zdl"), Encode(cells));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+TEST(ProgramFile, AMillionLinesAreReadOnlyAsFarAsTheProgramGoes) {
+    TempDir dir;
+    {
+        std::ofstream out(dir / "big.zdl", std::ios::binary);
+        for (int i = 0; i < 1000000; ++i)
+            out << i << "\r\n";
+    }
+    ProgramReader reader(dir / "big.zdl");
+    for (int line = 0; line < kCells; ++line)
+        ASSERT_EQ(reader.ReadLine(), std::to_string(line));
 }
