@@ -1,17 +1,17 @@
 #!/bin/sh
-# Sets up what is missing, builds, and runs every test: once in the normal build and once
-# built with AddressSanitizer and UndefinedBehaviorSanitizer, and then the fuzz targets briefly.
+# Sets up what is missing, builds, and runs every test: in the normal build, then the fuzz
+# targets briefly from their kept corpora, then every test again in a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 
+sh scripts/fuzz.sh 20 check
+
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZINDEL_WERROR=ON -DZINDEL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
-
-# The fuzz targets, briefly, from the kept corpora.
-sh scripts/fuzz.sh 20 check
