@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zindel;
@@ -93,6 +95,30 @@ void Running(TForm1& form, std::chrono::seconds duration) {
                 100 * (CpuSeconds() - cpu) / seconds);
 }
 
+void LargeFiles(TForm1& form) {
+    const std::string folder = "/tmp/zindel-bench-" + std::to_string(getpid());
+    std::filesystem::create_directory(folder);
+    {
+        std::ofstream(folder + "/line.zdl", std::ios::binary)
+            << "inc\r\n"
+            << std::string(10 * 1024 * 1024, 'x') << "\r\n";
+        std::ofstream lines(folder + "/lines.zdl", std::ios::binary);
+        for (int i = 0; i < 1000000; ++i)
+            lines << "line " << i << "\r\n";
+    }
+    for (const char* name : {"line.zdl", "lines.zdl"}) {
+        const long before = ResidentKilobytes();
+        const auto start = Clock::now();
+        form.LoadFile(QString::fromStdString(folder + "/" + name));
+        QApplication::processEvents();
+        std::printf("load of %s (%s) with its repaint: %.0f ms, resident memory grown by %ld kB\n",
+                    name, std::string(name) == "line.zdl" ? "one line of 10 MB" : "a million lines",
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                    ResidentKilobytes() - before);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 void Soak(TForm1& form) {
     // Matches pile up far beyond the picture, drawn and erased.
     SetRow(form, 1, "inc", "1");
@@ -129,6 +155,8 @@ int main(int argc, char** argv) {
         Stopped(seconds);
     if (mode == "running" || mode == "all")
         Running(form, seconds);
+    if (mode == "files" || mode == "all")
+        LargeFiles(form);
     if (mode == "soak")
         Soak(form);
     return 0;

@@ -33,7 +33,7 @@ protected:
         zindel::Guarded([this] { form->Timer1Timer(); });
     }
     zindel::Treg* Box(int reg) { return form->RegisterBoxes[reg - 1]; }
-    QLineEdit* Cell(int cell) { return form->ProgramCells[cell - 1]; }
+    zindel::TEdit* Cell(int cell) { return form->ProgramCells[cell - 1]; }
     QPushButton* Count(int reg) { return form->RegisterCountButtons[reg - 1]; }
     void SetRow(int row, const QString& instruction, const QString& operand) {
         Cell(zindel::InstructionCell(row))->setText(instruction);

@@ -229,3 +229,24 @@ TEST_F(FileTest, AFileOfAMillionLinesFillsTheProgramFromItsStart) {
     EXPECT_EQ(Cell(1)->text(), "line 0");
     EXPECT_EQ(Cell(kCells)->text(), "line 92");
 }
+
+TEST_F(FileTest, ALineOfTenMegabytesIsKeptWholeAndShownShort) {
+    const std::string line(10 * 1024 * 1024, 'x');
+    TempDir::Write(dir / "long.zdl", "inc\r\n" + line + "\r\n1\r\n");
+    Load(Q(dir / "long.zdl"));
+    TEdit* operand = Cell(OperandCell(1));
+    EXPECT_EQ(operand->Text().size(), qsizetype(line.size()));
+    EXPECT_LE(operand->text().size(), TEdit::kShownOfLonger + 1);
+    EXPECT_TRUE(operand->isReadOnly());
+    Save(Q(dir / "again.zdl"));
+    EXPECT_EQ(TempDir::Read(dir / "again.zdl").substr(0, 5 + line.size() + 5),
+              "inc\r\n" + line + "\r\n1\r\n");
+
+    // The machine reads the whole text, and a shorter one makes the cell editable again.
+    const ShownBox box = CatchBox([&] { F().ui.Button3->click(); });
+    EXPECT_EQ(box.text, "'" + QString(999, 'x') + QChar(0x2026) + '.');
+    operand->SetText("2");
+    EXPECT_FALSE(operand->isReadOnly());
+    F().ui.Button3->click();
+    EXPECT_EQ(Count(2)->text(), "1");
+}

@@ -11,6 +11,18 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
 }
 
+void TEdit::SetText(const QString& text) {
+    if (text.size() <= kLongestEditable) {
+        whole_ = QString();
+        setReadOnly(false);
+        setText(text);
+        return;
+    }
+    whole_ = text;
+    setReadOnly(true);
+    setText(text.left(kShownOfLonger) + QChar(0x2026)); // an ellipsis: there is more
+}
+
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     if (!hasPopupMenu_) {
         QLineEdit::contextMenuEvent(event);

@@ -7,11 +7,22 @@ namespace zindel {
 // A program cell: a single-line text of any length. A cell given a popup menu opens it when
 // the right mouse button is released over it, or by the context-menu key without Shift, Ctrl
 // or Alt, instead of the usual edit menu.
+//
+// A text field lays out its whole text whenever it changes or is painted, which takes seconds
+// for a line of megabytes from a stray file. So a text too long to edit is kept whole beside
+// the field, which shows its start and takes no typing until a shorter text replaces it.
 class TEdit : public QLineEdit {
     Q_OBJECT
 
 public:
+    static constexpr qsizetype kLongestEditable = 65536;
+    static constexpr qsizetype kShownOfLonger = 1000;
+
     explicit TEdit(QWidget* parent);
+
+    // The cell's whole text, and replacing it; use these rather than text() and setText().
+    QString Text() const { return whole_.isNull() ? text() : whole_; }
+    void SetText(const QString& text);
 
     void SetHasPopupMenu(bool on) { hasPopupMenu_ = on; }
 
@@ -24,6 +35,7 @@ protected:
 
 private:
     bool hasPopupMenu_ = false;
+    QString whole_; // null unless the text is too long to edit
 };
 
 } // namespace zindel

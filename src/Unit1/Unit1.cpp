@@ -202,7 +202,7 @@ void TForm1::FormCreate() {
             PopupComponent = instruction;
             PopupMenu1.popup(at);
         });
-        rowNumber->setText(QString::number(row));
+        rowNumber->SetText(QString::number(row));
         rowNumber->setEnabled(false);
         ProgramCells[InstructionCell(row) - 1] = instruction;
         ProgramCells[OperandCell(row) - 1] = operand;
@@ -220,7 +220,7 @@ void TForm1::FormCreate() {
             home.rx() += d;
     }
 
-    ProgramCells[InstructionCell(1) - 1]->setText(QStringLiteral("stp"));
+    ProgramCells[InstructionCell(1) - 1]->SetText(QStringLiteral("stp"));
     Match = ComputeMatchGeometry(RegisterBoxes[0]->height());
     ui.Button1->hide();
 
@@ -264,7 +264,7 @@ bool TForm1::event(QEvent* event) {
 }
 
 std::string TForm1::CellText(int cell) const {
-    return ToCp1252(ProgramCells[cell - 1]->text());
+    return ToCp1252(ProgramCells[cell - 1]->Text());
 }
 
 std::string TForm1::RegisterText(int reg) const {
@@ -367,16 +367,22 @@ bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
 }
 
 void TForm1::Button2Click() {
-    if (!ExecuteDialog(SaveDialog1(), SaveFileName))
-        return;
-    SaveProgram(FileNameBytes(SaveFileName), [this](int cell) { return CellText(cell); });
+    if (ExecuteDialog(SaveDialog1(), SaveFileName))
+        SaveFile(SaveFileName);
+}
+
+void TForm1::SaveFile(const QString& fileName) {
+    SaveProgram(FileNameBytes(fileName), [this](int cell) { return CellText(cell); });
 }
 
 void TForm1::loadClick() {
-    if (!ExecuteDialog(OpenDialog1(), OpenFileName))
-        return;
-    LoadProgram(FileNameBytes(OpenFileName), [this](int cell, const std::string& text) {
-        ProgramCells[cell - 1]->setText(ToQString(text));
+    if (ExecuteDialog(OpenDialog1(), OpenFileName))
+        LoadFile(OpenFileName);
+}
+
+void TForm1::LoadFile(const QString& fileName) {
+    LoadProgram(FileNameBytes(fileName), [this](int cell, const std::string& text) {
+        ProgramCells[cell - 1]->SetText(ToQString(text));
     });
 }
 
@@ -422,8 +428,8 @@ void TForm1::ScrollBar1Change() {
 }
 
 void TForm1::jmp1Click(QAction* item) {
-    if (auto* cell = qobject_cast<QLineEdit*>(PopupComponent))
-        cell->setText(item->text());
+    if (PopupComponent)
+        PopupComponent->SetText(item->text());
 }
 
 } // namespace zindel

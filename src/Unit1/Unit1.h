@@ -33,6 +33,10 @@ public:
     void DrawMatch(int reg, std::int32_t k) override;
     void EraseMatch(int reg, std::int32_t k) override;
 
+    // The program to and from a file, as "Speichern" and "Laden" do once a name is confirmed.
+    void SaveFile(const QString& fileName);
+    void LoadFile(const QString& fileName);
+
     // Event handlers.
     void Button1Click(QObject* Sender);
     void Button2Click();
@@ -59,7 +63,7 @@ public:
     QFileDialog& OpenDialog1();
     QString SaveFileName; // the names last confirmed in each dialog
     QString OpenFileName;
-    QWidget* PopupComponent = nullptr;
+    TEdit* PopupComponent = nullptr; // the instruction cell that opened the menu last
 
     Machine machine{*this};
     std::array<QPoint, 4> PointerHome{}; // Shape1, Shape2, Shape3, Shape4

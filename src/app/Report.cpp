@@ -38,8 +38,14 @@ void ReportFailure(const Exception& failure) {
     }
     if (dynamic_cast<const EAbort*>(&failure))
         return;
+    // A message quoting a stray line of megabytes would take the box minutes to lay out, and
+    // nobody reads that much: its start stands for it.
+    constexpr qsizetype kLongestShown = 1000;
+    QString message = ToQString(failure.Message());
+    if (message.size() > kLongestShown)
+        message = message.left(kLongestShown) + QChar(0x2026);
     ReportGate().ReportOpened();
-    ShowStopBox(ApplicationTitle(), ToQString(failure.Message()) + QLatin1Char('.'));
+    ShowStopBox(ApplicationTitle(), message + QLatin1Char('.'));
     ReportGate().ReportClosed(RunGate::Clock::now());
 }
 
