@@ -193,6 +193,11 @@ TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
 
     F().ui.Button6->click();
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
+
+    // No row, no move.
+    for (int row : {0, -1, 32, 93})
+        F().MovePointer(0, row);
+    EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
 }
 
 TEST_F(WindowTest, PointerShapesShowTheirColours) {

@@ -1,0 +1,19 @@
+// The real main window on a 640 x 480 screen, where the machine area overlaps the commands.
+#include "WindowFixture.h"
+
+#include <QScrollBar>
+
+using namespace zindel;
+
+TEST_F(WindowTest, SmallScreenOverlapsAndScrollsTheWindow) {
+    EXPECT_EQ(F().frameGeometry(), QRect(0, 0, 640, 480));
+    EXPECT_EQ(F().ui.Panel1->geometry().topLeft(), QPoint(376, 64));
+    EXPECT_EQ(F().ui.Panel5->x(), 351);
+    EXPECT_EQ(F().ui.ScrollBox1->geometry().left(), 21);
+    EXPECT_EQ(F().ui.ScrollBox1->geometry().right() + 1, 354);
+    // The scroll bar lies above Panel1, as its design order says.
+    EXPECT_TRUE(F().ui.ScrollBar1->geometry().intersects(F().ui.Panel1->geometry()));
+    // The commands need 675 pixels of width: the window scrolls its contents.
+    EXPECT_TRUE(F().horizontalScrollBar()->isVisible());
+    EXPECT_GE(F().horizontalScrollBar()->maximum(), 675 - 640);
+}
