@@ -89,6 +89,7 @@ void Running(TForm1& form, std::chrono::seconds duration) {
     RunEventLoop(duration);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const int steps = 2 * form.RegisterCountButtons[0]->text().toInt();
+    form.ui.Button4->click(); // stopped again
     std::printf("running at interval %d for %.1f s: %.2f steps per second (goal at least 19.5), "
                 "%.2f %% of one core (goal under 3 %%)\n",
                 form.Timer1.interval(), seconds, steps / seconds,
@@ -142,6 +143,7 @@ void Soak(TForm1& form) {
 } // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures as they come, also into a file
     QApplication application(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "all";
     const auto seconds = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 20);

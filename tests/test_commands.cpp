@@ -121,7 +121,7 @@ TEST_F(CommandTest, DuringARunAChosenStpHoldsTheMachineThere) {
 }
 
 TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
-    QPlainTextEdit* memo = F().ui.Memo1;
+    QPlainTextEdit* memo = &F().Memo1();
     const QStringList lines = memo->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 16);
     EXPECT_EQ(lines[1], "Die Befehle des Zindel Computers:");

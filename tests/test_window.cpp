@@ -52,7 +52,7 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
         {F().ui.Button3, {264, 16, 89, 33}, "Einzelschritt"},
         {F().ui.Button4, {376, 16, 89, 33}, "Start"},
         {F().ui.Button6, {488, 16, 89, 33}, "Rücksetzen"},
-        {F().ui.Memo1, {264, 96, 529, 289}, ""},
+        {&F().Memo1(), {264, 96, 529, 289}, ""},
         {F().ui.Button7, {600, 16, 75, 33}, "Hilfe!"},
         {F().ui.ScrollBar1, {376, 56, 89, 13}, ""},
     };
@@ -64,7 +64,7 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
         }
     }
     EXPECT_TRUE(F().ui.Button1->isHidden());
-    EXPECT_TRUE(F().ui.Memo1->isHidden());
+    EXPECT_TRUE(F().Memo1().isHidden());
     EXPECT_EQ(F().windowTitle().left(20), "Der Zindel-Computer ");
     EXPECT_GT(F().windowTitle().size(), 20);
 
@@ -127,7 +127,7 @@ TEST_F(WindowTest, FocusMovesInCreationOrderWithinEachContainer) {
     QWidgetList expected(F().RegisterNumberButtons.begin(), F().RegisterNumberButtons.end());
     expected.append(QWidgetList(F().RegisterCountButtons.begin(), F().RegisterCountButtons.end()));
     expected << F().ui.Button2 << F().ui.load << F().ui.Button3 << F().ui.Button4 << F().ui.Button6
-             << F().ui.Memo1 << F().ui.Button7 << F().ui.ScrollBar1;
+             << &F().Memo1() << F().ui.Button7 << F().ui.ScrollBar1;
     for (int row = 1; row <= kRows; ++row)
         expected << Cell(InstructionCell(row)) << Cell(OperandCell(row));
 

@@ -26,8 +26,7 @@ void TCanvas::Plot(int x, int y, QRgb colour) {
         reinterpret_cast<QRgb*>(picture_.scanLine(y))[x] = colour;
 }
 
-void TCanvas::FillFigure(int x1, int y1, int x2, int y2,
-                         const std::function<bool(int, int)>& inside) {
+template <class Inside> void TCanvas::FillFigure(int x1, int y1, int x2, int y2, Inside inside) {
     const int left = std::max(x1, 0);
     const int top = std::max(y1, 0);
     const int right = std::min(x2, picture_.width());

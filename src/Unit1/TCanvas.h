@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPoint>
 
-#include <functional>
 #include <span>
 
 namespace zindel {
@@ -33,7 +32,7 @@ public:
 private:
     // Paints the pixels of [x1, x2) x [y1, y2) for which inside() holds: brush where all four
     // neighbours are inside too, pen on the edge.
-    void FillFigure(int x1, int y1, int x2, int y2, const std::function<bool(int, int)>& inside);
+    template <class Inside> void FillFigure(int x1, int y1, int x2, int y2, Inside inside);
     void Line(QPoint from, QPoint to, QRgb colour);
     void Plot(int x, int y, QRgb colour);
 

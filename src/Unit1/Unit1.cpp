@@ -9,9 +9,9 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace zindel {
 
@@ -22,6 +22,25 @@ namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kYellow(255, 255, 0);
 const QColor kRed(255, 0, 0);
+
+// The help panel's text; the runs of blanks are part of it.
+const QString kHelpText = QStringLiteral(
+    "\n"
+    "Die Befehle des Zindel Computers:\n"
+    "\n"
+    "   jmp XX :   Setze Programmzähler auf Befehl Nr. XX         (jmp=jump).\n"
+    "               \n"
+    "   dec YY:   Entferne Streichholz aus Register Nr. YY         (dcrementiere)\n"
+    "                   und gehe zum nächsten Befehl.\n"
+    "\n"
+    "    inc YY:   Lege ein Streichholz in Register Nr. YY            (incrementiere)\n"
+    "                  und gehe zum nächsten Befehl.\n"
+    "\n"
+    "    isz YY:   Prüfe Register YY .                           (is zero ?)\n"
+    "                  Wenn es nicht leer ist, gehe zum nächsten Befehl,\n"
+    "                  wenn  es leer ist, zum übernächsten.\n"
+    "\n"
+    "    stp:          Stop!");
 
 // The bytes by which the system names a file.
 std::string FileNameBytes(const QString& name) {
@@ -56,8 +75,6 @@ private:
     QScrollArea* grid_;
 };
 
-} // namespace
-
 // A file dialog as the commands use it: no extension added, no question before replacing a
 // file, any name accepted.
 std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const QString& filter) {
@@ -70,6 +87,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const 
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
 }
+
+} // namespace
 
 // A handler entered through the failure boundary.
 template <class Handler> auto TForm1::Handle(Handler handler) {
@@ -127,11 +146,9 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
 }
 
 void TForm1::FormCreate() {
-    ui.Memo1->hide();
-
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    const int W = screen.width();
-    const int H = screen.height();
+    screen_ = QGuiApplication::primaryScreen()->size();
+    const int W = screen_.width();
+    const int H = screen_.height();
     resize(W, H);
     move(0, 0);
 
@@ -227,8 +244,8 @@ void TForm1::FormCreate() {
     // Focus follows the register buttons, the commands, then the grid row by row.
     QWidgetList order(RegisterNumberButtons.begin(), RegisterNumberButtons.end());
     order.append(QWidgetList(RegisterCountButtons.begin(), RegisterCountButtons.end()));
-    order << ui.Button2 << ui.load << ui.Button3 << ui.Button4 << ui.Button6 << ui.Memo1
-          << ui.Button7 << ui.ScrollBar1;
+    order << ui.Button2 << ui.load << ui.Button3 << ui.Button4 << ui.Button6 << ui.Button7
+          << ui.ScrollBar1;
     for (int row = 1; row <= kRows; ++row)
         order << ProgramCells[InstructionCell(row) - 1] << ProgramCells[OperandCell(row) - 1];
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -253,7 +270,8 @@ void TForm1::FitFrameToScreen() {
     if (frame.size() == size())
         return;
     frameFitted_ = true;
-    resize(2 * width() - frame.width(), 2 * height() - frame.height());
+    resize(screen_.width() - (frame.width() - width()),
+           screen_.height() - (frame.height() - height()));
     move(0, 0);
 }
 
@@ -283,6 +301,26 @@ void TForm1::MovePointer(int offset, int row) {
         const int top = ProgramCells[InstructionCell(row) - 1]->y() + (i == 3 ? 8 : 5);
         shapes[i]->move(PointerHome[i].x() + offset, top);
     }
+}
+
+QPlainTextEdit& TForm1::Memo1() {
+    if (!memo_) {
+        memo_ = new QPlainTextEdit(content_);
+        memo_->setObjectName(QStringLiteral("Memo1"));
+        memo_->hide();
+        memo_->setGeometry(264, 96, 529, 289);
+        memo_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        memo_->setTabChangesFocus(true);
+        memo_->setPlainText(kHelpText);
+        // Its place in the design order: above the commands before it, below those after it.
+        memo_->stackUnder(ui.Button7);
+        QWidget::setTabOrder(ui.Button6, memo_);
+        QWidget::setTabOrder(memo_, ui.Button7);
+    }
+    return *memo_;
 }
 
 void TForm1::PaintNewBox(Treg* box) {
@@ -404,13 +442,13 @@ void TForm1::Button6Click() {
 }
 
 void TForm1::Button7Click() {
-    if (ui.Memo1->isHidden()) {
+    if (!memo_ || memo_->isHidden()) {
         ui.Button7->setText(QStringLiteral("helpaus"));
-        ui.Memo1->show();
-        ui.Memo1->raise();
+        Memo1().show();
+        memo_->raise();
     } else {
         ui.Button7->setText(QStringLiteral("help"));
-        ui.Memo1->hide();
+        memo_->hide();
     }
     FitScrollRange();
 }

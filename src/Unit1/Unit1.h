@@ -8,6 +8,7 @@
 
 #include <QFileDialog>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -58,6 +59,10 @@ public:
     std::array<TEdit*, kCells> ProgramCells{};
     QTimer Timer1;
     QMenu PopupMenu1;
+    // The help panel is made when first shown: a multi-line text field takes longer to make
+    // than the rest of the window, and many lessons never open it.
+    QPlainTextEdit& Memo1();
+
     // The file dialogs are made when first shown: they are heavy, and many lessons open none.
     QFileDialog& SaveDialog1();
     QFileDialog& OpenDialog1();
@@ -84,8 +89,10 @@ private:
 
     std::unique_ptr<QFileDialog> saveDialog_;
     std::unique_ptr<QFileDialog> openDialog_;
+    QPlainTextEdit* memo_ = nullptr;
     QWidget* content_ = nullptr;
     QObject* gridScrolling_ = nullptr;
+    QSize screen_; // as read when the window was made
     bool frameFitted_ = false;
 };
 
