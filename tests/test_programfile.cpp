@@ -311,6 +311,11 @@ TEST(ProgramFile, ReadOnlyFoldersAndFilesRefuseTheSaveAndKeepTheFile) {
     EXPECT_EQ(save("open.zdl"), 0);
     EXPECT_EQ(TempDir::Read(dir / "open.zdl"), Encode(cells));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+
+    // A read-only file keeps its content also where its folder may be written.
+    ::chmod(dir.Path().c_str(), 0755);
+    EXPECT_EQ(save("locked.zdl"), 5);
+    EXPECT_EQ(TempDir::Read(dir / "locked.zdl"), "locked");
 }
 
 TEST(ProgramFile, AMillionLinesAreReadOnlyAsFarAsTheProgramGoes) {

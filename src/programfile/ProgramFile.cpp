@@ -256,6 +256,14 @@ void ReplaceFile(const std::string& path, std::string_view content) {
         return;
     }
 
+    // A file that may not be written stays as it is, though its folder would let it be
+    // replaced: it must open for writing, as it would be written in place.
+    if (exists) {
+        const Descriptor writable(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        if (writable.Get() < 0)
+            Fail(errno, path);
+    }
+
     // Through a link, replace the file it names, not the link.
     std::string target = path;
     if (exists) {
@@ -269,8 +277,7 @@ void ReplaceFile(const std::string& path, std::string_view content) {
     if (temp.Fd() < 0) {
         const int error = errno;
         // A folder we may not write into can still hold a file we may write.
-        if (exists && (error == EACCES || error == EPERM || error == EROFS) &&
-            ::access(target.c_str(), W_OK) == 0) {
+        if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
             WriteInPlace(target, content);
             return;
         }
