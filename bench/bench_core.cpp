@@ -15,10 +15,11 @@ void CountingLoop(benchmark::State& state) {
     view.SetCellText(zindel::InstructionCell(3), "jmp");
     view.SetCellText(zindel::OperandCell(3), "1");
     zindel::Machine machine(view);
+    std::int64_t steps = 0;
     for (auto _ : state) {
         machine.ExecuteStep();
-        // Keep the counts from growing to the top of the range in a long run.
-        if (machine.ProgramCounter == 1 && view.RegisterText(1).size() > 6) {
+        // Keep the counts far from the top of the range in a long run.
+        if (++steps % 3000000 == 0) {
             view.SetRegisterText(1, "0");
             view.SetRegisterText(2, "0");
         }

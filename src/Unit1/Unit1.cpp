@@ -203,13 +203,13 @@ void TForm1::FormCreate() {
         auto* operand = new TEdit(grid);
         auto* rowNumber = new TEdit(grid);
         // A cell is as high as the platform makes a text field in the window's font.
-        const auto place = [row](TEdit* cell, int left, int width) {
+        const auto placeCell = [row](TEdit* cell, int left, int width) {
             const int h = cell->sizeHint().height();
             cell->setGeometry(left, (row - 1) * h, width, h);
         };
-        place(instruction, 0, layout.instructionWidth);
-        place(operand, instruction->x() + instruction->width(), layout.operandWidth);
-        place(rowNumber, operand->x() + operand->width(), layout.rowNumberWidth);
+        placeCell(instruction, 0, layout.instructionWidth);
+        placeCell(operand, instruction->x() + instruction->width(), layout.operandWidth);
+        placeCell(rowNumber, operand->x() + operand->width(), layout.rowNumberWidth);
         for (TEdit* cell : {instruction, operand, rowNumber}) {
             cell->installEventFilter(gridScrolling_);
             cell->show();
