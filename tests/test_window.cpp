@@ -370,6 +370,17 @@ TEST_F(WindowTest, ReportAddsAPeriodAlwaysAndTakesTheTitleAfresh) {
     EXPECT_FALSE(silent.shown);
 }
 
+TEST_F(WindowTest, ReportEndsAMouseCaptureFirst) {
+    F().ui.Button3->grabMouse();
+    F().ui.Button3->setDown(true);
+    QWidget* grabberWhileOpen = F().ui.Button3;
+    const ShownBox box = CatchBox([] { Guarded([] { throw Exception("Fehler"); }); },
+                                  [&] { grabberWhileOpen = QWidget::mouseGrabber(); });
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(grabberWhileOpen, nullptr);
+    EXPECT_FALSE(F().ui.Button3->isDown());
+}
+
 TEST_F(WindowTest, CountButtonRefusesToPassTheLargestValue) {
     F().SetRegisterText(8, "2147483647");
     const ShownBox box = CatchBox([&] { Count(8)->click(); });
