@@ -17,10 +17,10 @@ protected:
         QTest::mouseClick(F().windowHandle(), Qt::RightButton, {}, InWindow(w, at));
     }
 
-    void Choose(const QString& caption) {
+    void Choose(const QString& caption, Qt::MouseButton button = Qt::LeftButton) {
         for (QAction* item : F().PopupMenu1.actions())
             if (item->text() == caption)
-                QTest::mouseClick(&F().PopupMenu1, Qt::LeftButton, {},
+                QTest::mouseClick(&F().PopupMenu1, button, {},
                                   F().PopupMenu1.actionGeometry(item).center());
     }
 
@@ -68,13 +68,16 @@ TEST_F(CommandTest, RightClickOnAnInstructionCellOpensTheMenuThere) {
     EXPECT_EQ(F().machine.ProgramCounter, 1);
 }
 
-TEST_F(CommandTest, ChoiceReplacesAnyText) {
+TEST_F(CommandTest, ChoiceReplacesAnyTextWithEitherButton) {
     for (const QString& before : {QString(), QString(500, QLatin1Char('x')), QString("  inc ")}) {
         Cell(InstructionCell(9))->setText(before);
         RightClick(Cell(InstructionCell(9)));
         Choose("stp");
         EXPECT_EQ(Cell(InstructionCell(9))->text(), "stp");
     }
+    RightClick(Cell(InstructionCell(9)));
+    Choose("dec", Qt::RightButton);
+    EXPECT_EQ(Cell(InstructionCell(9))->text(), "dec");
 }
 
 TEST_F(CommandTest, TheMenuKeyOpensTheMenuAtTheCellsCorner) {
