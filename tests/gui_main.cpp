@@ -1,9 +1,10 @@
-// Runs the window tests on the offscreen platform with a screen of a known size: 1024 x 768,
-// or the size that --screen=WxH gives.
+// Runs the window tests with a screen of a known size, whatever the caller's environment: on
+// the offscreen platform at 1024 x 768 or at the size that --screen=WxH gives, or with --xcb
+// on the X server that DISPLAY names. Each run has a home folder of its own.
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,37 @@
 
 int main(int argc, char** argv) {
     std::string screen = "1024x768";
-    for (int i = 1; i < argc; ++i)
+    bool xcb = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screen=", 9) == 0)
             screen = argv[i] + 9;
-    const auto x = screen.find('x');
-    const std::string width = screen.substr(0, x);
-    const std::string height = screen.substr(x + 1);
+        xcb = xcb || std::strcmp(argv[i], "--xcb") == 0;
+    }
 
-    QString config;
-    if (!std::getenv("QT_QPA_PLATFORM")) {
-        // One file per process: tests run in parallel.
-        config = QDir::temp().filePath(
-            QStringLiteral("zindel-screen-%1.json").arg(QCoreApplication::applicationPid()));
+    QTemporaryDir home(QDir::temp().filePath(QStringLiteral("zindel-home-XXXXXX")));
+    if (!home.isValid())
+        return 2;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        ::setenv(variable, QFile::encodeName(home.path()).constData(), 1);
+    ::unsetenv("QT_STYLE_OVERRIDE");
+
+    const QString config = home.filePath(QStringLiteral("screen.json"));
+    if (xcb) {
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        const auto x = screen.find('x');
         QFile file(config);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,)"
-                                      R"("height":%2,"logicalDpiX":96,"logicalDpiY":96}]})")
-                           .arg(QString::fromStdString(width), QString::fromStdString(height))
-                           .toUtf8());
+        if (!file.open(QIODevice::WriteOnly))
+            return 2;
+        file.write(QStringLiteral(R"({"screens":[{"name":"s","x":0,"y":0,"width":%1,)"
+                                  R"("height":%2,"logicalDpiX":96,"logicalDpiY":96}]})")
+                       .arg(QString::fromStdString(screen.substr(0, x)),
+                            QString::fromStdString(screen.substr(x + 1)))
+                       .toUtf8());
         file.close();
-        const std::string platform = "offscreen:configfile=" + config.toStdString();
-        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", qPrintable("offscreen:configfile=" + config), 1);
     }
     QApplication application(argc, argv);
-    if (!config.isEmpty())
-        QFile::remove(config); // read by now
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -303,9 +302,9 @@ void TForm1::MovePointer(int offset, int row) {
     }
 }
 
-QPlainTextEdit& TForm1::Memo1() {
+TMemo& TForm1::Memo1() {
     if (!memo_) {
-        memo_ = new QPlainTextEdit(content_);
+        memo_ = new TMemo(content_);
         memo_->setObjectName(QStringLiteral("Memo1"));
         memo_->hide();
         memo_->setGeometry(264, 96, 529, 289);

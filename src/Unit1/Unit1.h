@@ -3,12 +3,12 @@
 #include "Layout.h"
 #include "Machine.h"
 #include "TEdit.h"
+#include "TMemo.h"
 #include "Treg.h"
 #include "ui_Unit1.h"
 
 #include <QFileDialog>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -61,7 +61,7 @@ public:
     QMenu PopupMenu1;
     // The help panel is made when first shown: a multi-line text field takes longer to make
     // than the rest of the window, and many lessons never open it.
-    QPlainTextEdit& Memo1();
+    TMemo& Memo1();
 
     // The file dialogs are made when first shown: they are heavy, and many lessons open none.
     QFileDialog& SaveDialog1();
@@ -89,7 +89,7 @@ private:
 
     std::unique_ptr<QFileDialog> saveDialog_;
     std::unique_ptr<QFileDialog> openDialog_;
-    QPlainTextEdit* memo_ = nullptr;
+    TMemo* memo_ = nullptr;
     QWidget* content_ = nullptr;
     QObject* gridScrolling_ = nullptr;
     QSize screen_; // as read when the window was made
