@@ -1,10 +1,11 @@
 #pragma once
 
+// The program file: 93 cell texts as lines of bytes, and back.
 #include "Machine.h"
+#include "PosixFile.h"
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zindel {
@@ -18,18 +19,12 @@ constexpr int FileLineCell(int line) {
 // The bytes of a program file, cell texts as the callback gives them.
 std::string EncodeProgram(const std::function<std::string(int cell)>& cellText);
 
-// The Win32 code of an errno value, as the file failures report it. path is the file the
-// failed call named: a missing file is 2, a missing folder 3.
-int FileErrorCode(int error, const std::string& path);
-
 // Reads the lines of a program file: a line ends at CR, CR LF, Ctrl-Z or the end of the
-// file; LF alone is an ordinary byte; after Ctrl-Z or the end every line is empty.
+// file; LF alone is an ordinary byte; after Ctrl-Z or the end every line is empty. Only as
+// much of the file is read as the lines asked for need.
 class ProgramReader {
 public:
     explicit ProgramReader(const std::string& path); // throws EInOutError
-    ~ProgramReader();
-    ProgramReader(const ProgramReader&) = delete;
-    ProgramReader& operator=(const ProgramReader&) = delete;
 
     std::string ReadLine(); // throws EInOutError
     void Close();           // throws EInOutError
@@ -37,8 +32,7 @@ public:
 private:
     bool Fill();
 
-    std::string path_;
-    int fd_ = -1;
+    InputFile file_;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
@@ -50,12 +44,8 @@ private:
 void LoadProgram(const std::string& path,
                  const std::function<void(int cell, std::string text)>& setCell);
 
-// Saves the cells to a program file. The file is replaced only once the new content is
-// complete on disk, so a failed save keeps its earlier content.
+// Saves the cells to a program file, which holds either its earlier content or the new one
+// whatever happens meanwhile.
 void SaveProgram(const std::string& path, const std::function<std::string(int cell)>& cellText);
-
-// Puts bytes into a file as a whole: written beside it and renamed over it, keeping its
-// permissions. A device or another file that is not a regular one is written directly.
-void ReplaceFile(const std::string& path, std::string_view content);
 
 } // namespace zindel
