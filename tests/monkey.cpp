@@ -2,7 +2,8 @@
 // with invariants checked as it goes. It runs in a sandbox whose only writable place is its
 // own folder, since the file dialogs it answers can create, rename and delete files.
 //
-//   monkey [--seed N] [--actions N] [--xcb] [--timeout SECONDS] EXAMPLES_FOLDER
+//   monkey [--seed N] [--actions N] [--seconds S] [--xcb] [--trace] [--timeout SECONDS]
+//          EXAMPLES_FOLDER
 //
 // The seed is printed first; the same seed replays the same run on the same platform.
 #include "Sandbox.h"
@@ -52,6 +53,7 @@ namespace {
 struct Options {
     std::uint64_t seed = 0;
     long actions = 2000;
+    double seconds = 0; // a limit besides the actions, for long runs
     bool xcb = false;
     bool trace = false;
     int timeoutSeconds = 900;
@@ -149,7 +151,7 @@ private:
             return;
         }
         ++depth_;
-        if (!failure.empty() || done >= options_.actions) {
+        if (!failure.empty() || done >= options_.actions || TimeIsUp()) {
             // Finishing: close what is open, then end.
             if (popup)
                 QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
@@ -169,6 +171,11 @@ private:
             RandomAction();
         Check();
         --depth_;
+    }
+
+    bool TimeIsUp() const {
+        return options_.seconds > 0 &&
+               std::chrono::duration<double>(Clock::now() - started_).count() > options_.seconds;
     }
 
     void Fail(const std::string& what) {
@@ -707,7 +714,7 @@ int RunMonkey(const Options& options, const Sandbox& sandbox) {
         std::printf("FAILED at %s\n", monkey.failure.c_str());
         return 1;
     }
-    if (monkey.done < options.actions) {
+    if (monkey.done < options.actions && options.seconds <= 0) {
         std::printf("FAILED: the program ended after %ld actions\n", monkey.done);
         return 1;
     }
@@ -725,6 +732,8 @@ int main(int argc, char** argv) {
             options.seed = std::stoull(argv[++i]);
         else if (arg == "--actions" && i + 1 < argc)
             options.actions = std::stol(argv[++i]);
+        else if (arg == "--seconds" && i + 1 < argc)
+            options.seconds = std::stod(argv[++i]);
         else if (arg == "--timeout" && i + 1 < argc)
             options.timeoutSeconds = std::stoi(argv[++i]);
         else if (arg == "--trace")

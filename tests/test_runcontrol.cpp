@@ -3,6 +3,8 @@
 
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <algorithm>
@@ -110,6 +112,74 @@ TEST_F(RunTest, ScrollBarSetsTheIntervalOnRealChangesOnly) {
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(F().Timer1.interval(), 50);
+}
+
+TEST_F(RunTest, SpeedBarMovesByTheClassicRulesWithKeysMouseAndWheel) {
+    QScrollBar* bar = F().ui.ScrollBar1;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const auto centre = [&](QStyle::SubControl part, int value) {
+        option.sliderPosition = option.sliderValue = value;
+        return bar->style()
+            ->subControlRect(QStyle::CC_ScrollBar, &option, part, bar)
+            .center();
+    };
+    const auto key = [&](Qt::Key k) {
+        return [&, k] { QTest::keyClick(F().windowHandle(), k); };
+    };
+    const auto click = [&](QStyle::SubControl part) {
+        return [&, part] {
+            QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {},
+                              bar->mapTo(&F(), centre(part, bar->value())));
+        };
+    };
+    const auto wheel = [&](int notches) {
+        return [&, notches] {
+            const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
+            QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &event);
+        };
+    };
+    const struct {
+        const char* name;
+        int start;
+        std::function<void()> action;
+        int expected;
+    } cases[] = {
+        {"Left", 500, key(Qt::Key_Left), 480},
+        {"Up", 500, key(Qt::Key_Up), 480},
+        {"Right", 500, key(Qt::Key_Right), 520},
+        {"Down", 500, key(Qt::Key_Down), 520},
+        {"Right after Home", 50, key(Qt::Key_Right), 70},
+        {"Left after End", 1000, key(Qt::Key_Left), 980},
+        {"Left at the left end", 50, key(Qt::Key_Left), 50},
+        {"Page Up", 500, key(Qt::Key_PageUp), 400},
+        {"Page Down", 500, key(Qt::Key_PageDown), 600},
+        {"Page Up near the end", 120, key(Qt::Key_PageUp), 50},
+        {"Home", 500, key(Qt::Key_Home), 50},
+        {"End", 500, key(Qt::Key_End), 1000},
+        {"left arrow button", 500, click(QStyle::SC_ScrollBarSubLine), 480},
+        {"right arrow button", 500, click(QStyle::SC_ScrollBarAddLine), 520},
+        {"track left of the thumb", 500, click(QStyle::SC_ScrollBarSubPage), 400},
+        {"track right of the thumb", 500, click(QStyle::SC_ScrollBarAddPage), 600},
+        {"wheel away from the user", 500, wheel(1), 480},
+        {"wheel towards the user", 500, wheel(-1), 520},
+        {"two notches away", 500, wheel(2), 460},
+    };
+    bar->setFocus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.start);
+        c.action();
+        EXPECT_EQ(bar->value(), c.expected);
+        EXPECT_EQ(F().Timer1.interval(), c.expected);
+    }
 }
 
 TEST_F(RunTest, AnUnchangedIntervalDoesNotRestartTheTimer) {

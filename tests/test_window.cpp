@@ -163,6 +163,37 @@ TEST_F(WindowTest, GridScrollsByItsBarAndToAFocusedCellOnly) {
     EXPECT_EQ(bar->value(), 134);
 }
 
+TEST_F(WindowTest, KeysInACellAndTheWheelLeaveTheGridWhereItIs) {
+    QScrollBar* bar = F().ui.ScrollBox1->verticalScrollBar();
+    QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {},
+                      Cell(OperandCell(10))->mapTo(&F(), QPoint(5, 5)));
+    ASSERT_TRUE(Cell(OperandCell(10))->hasFocus());
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Down, {}},   {Qt::Key_Down, {}},        {Qt::Key_Down, {}},
+                {Qt::Key_Down, {}},   {Qt::Key_Down, {}},        {Qt::Key_Down, {}},
+                {Qt::Key_PageDown, {}}, {Qt::Key_Up, {}},        {Qt::Key_PageUp, {}},
+                {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Home, Qt::ControlModifier},
+                {Qt::Key_Right, {}},  {Qt::Key_F5, {}},          {Qt::Key_Space, Qt::ShiftModifier}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
+        QTest::keyClick(F().windowHandle(), k.key, k.modifiers);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_TRUE(Cell(OperandCell(10))->hasFocus());
+    }
+    for (QWidget* over : {static_cast<QWidget*>(F().ui.ScrollBox1->viewport()),
+                          static_cast<QWidget*>(Cell(OperandCell(12))),
+                          static_cast<QWidget*>(bar)}) {
+        SCOPED_TRACE(over->metaObject()->className());
+        const QPointF at(3, 3);
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+        EXPECT_EQ(bar->value(), 0);
+    }
+}
+
 TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
     const auto shapes = [&] {
         return std::array<QPoint, 4>{F().ui.Shape1->pos(), F().ui.Shape2->pos(),

@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 
 #include <QScrollBar>
+#include <QTest>
 
 using namespace zindel;
 
@@ -16,4 +17,18 @@ TEST_F(WindowTest, SmallScreenOverlapsAndScrollsTheWindow) {
     // The commands need 675 pixels of width: the window scrolls its contents.
     EXPECT_TRUE(F().horizontalScrollBar()->isVisible());
     EXPECT_GE(F().horizontalScrollBar()->maximum(), 675 - 640);
+}
+
+TEST_F(WindowTest, KeysThatNoControlUsesDoNotScrollTheWindow) {
+    F().resize(500, 300); // made smaller by the user: both bars show
+    QApplication::processEvents();
+    ASSERT_TRUE(F().verticalScrollBar()->isVisible());
+    F().ui.Button3->setFocus();
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_End}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(F().windowHandle(), key);
+        EXPECT_TRUE(F().ui.Button3->hasFocus());
+        EXPECT_EQ(F().verticalScrollBar()->value(), 0);
+        EXPECT_EQ(F().horizontalScrollBar()->value(), 0);
+    }
 }

@@ -46,17 +46,48 @@ std::string FileNameBytes(const QString& name) {
     return QFile::encodeName(name).toStdString();
 }
 
-// The grid scrolls by its bar and to a focused cell, and by nothing else.
+// A file dialog as the commands use it: no extension added, no question before replacing a
+// file, any name accepted.
+std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const QString& filter) {
+    auto dialog = std::make_unique<QFileDialog>();
+    dialog->setNameFilter(filter);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+} // namespace
+
+// The grid scrolls by its bar and to a focused cell, and by nothing else: not by the keys that
+// a cell leaves unused, and not by the wheel.
 class GridScrolling : public QObject {
 public:
-    GridScrolling(QScrollArea* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+    GridScrolling(QScrollArea* grid, QObject* parent) : QObject(parent), grid_(grid) {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+        grid->verticalScrollBar()->installEventFilter(this);
+    }
+
+    // Cells are watched for the focus.
+    void Watch(QWidget* cell) { cell->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Wheel && watched == grid_->viewport())
-            return true;
-        if (event->type() == QEvent::FocusIn)
-            ShowWhole(static_cast<QWidget*>(watched));
-        return false;
+        switch (event->type()) {
+        case QEvent::Wheel:
+            return watched == grid_->viewport() || watched == grid_->verticalScrollBar();
+        case QEvent::KeyPress:
+            // A key a cell did not use comes to the grid, which would scroll by it.
+            return watched == grid_;
+        case QEvent::FocusIn:
+            if (watched != grid_ && watched->isWidgetType())
+                ShowWhole(static_cast<QWidget*>(watched));
+            return false;
+        default:
+            return false;
+        }
     }
 
 private:
@@ -73,21 +104,6 @@ private:
 
     QScrollArea* grid_;
 };
-
-// A file dialog as the commands use it: no extension added, no question before replacing a
-// file, any name accepted.
-std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const QString& filter) {
-    auto dialog = std::make_unique<QFileDialog>();
-    dialog->setNameFilter(filter);
-    dialog->setAcceptMode(mode);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOption(QFileDialog::DontConfirmOverwrite);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    return dialog;
-}
-
-} // namespace
 
 // A handler entered through the failure boundary.
 template <class Handler> auto TForm1::Handle(Handler handler) {
@@ -114,7 +130,6 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
     ui.ScrollBox1->setFocusPolicy(Qt::NoFocus);
     ui.ScrollBox1->viewport()->setBackgroundRole(QPalette::Button);
     gridScrolling_ = new GridScrolling(ui.ScrollBox1, this);
-    ui.ScrollBox1->viewport()->installEventFilter(gridScrolling_);
     ui.ScrollBox1->verticalScrollBar()->setSingleStep(8);
     ui.ScrollBox1->verticalScrollBar()->setTracking(false);
 
@@ -210,7 +225,7 @@ void TForm1::FormCreate() {
         placeCell(operand, instruction->x() + instruction->width(), layout.operandWidth);
         placeCell(rowNumber, operand->x() + operand->width(), layout.rowNumberWidth);
         for (TEdit* cell : {instruction, operand, rowNumber}) {
-            cell->installEventFilter(gridScrolling_);
+            gridScrolling_->Watch(cell);
             cell->show();
         }
         instruction->SetHasPopupMenu(true);
@@ -278,6 +293,11 @@ bool TForm1::event(QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::Move)
         FitFrameToScreen();
     return QScrollArea::event(event);
+}
+
+// The window scrolls by its bars; a key that no control used scrolls nothing.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+    QWidget::keyPressEvent(event);
 }
 
 std::string TForm1::CellText(int cell) const {

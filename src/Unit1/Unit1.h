@@ -18,6 +18,8 @@
 
 namespace zindel {
 
+class GridScrolling;
+
 // The main window. Its cells are the program store and its count buttons' captions are the
 // registers: the window is the machine's view, and the machine keeps no copy of either.
 class TForm1 : public QScrollArea, public MachineView {
@@ -76,6 +78,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();
@@ -91,7 +94,7 @@ private:
     std::unique_ptr<QFileDialog> openDialog_;
     TMemo* memo_ = nullptr;
     QWidget* content_ = nullptr;
-    QObject* gridScrolling_ = nullptr;
+    GridScrolling* gridScrolling_ = nullptr;
     QSize screen_; // as read when the window was made
     bool frameFitted_ = false;
 };
