@@ -12,6 +12,12 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A fresh main window for each test, shown on the offscreen screen.
 class WindowTest : public ::testing::Test {

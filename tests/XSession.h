@@ -38,12 +38,21 @@ inline bool WaitFor(const std::function<bool()>& condition,
     return false;
 }
 
-// A program started from its path, killed when still running at the end.
+// A program started from its path, killed when still running at the end. Each of environment
+// is NAME=VALUE, set for the program, or NAME alone, removed from its environment.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& argv) {
+    explicit Child(const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment = {}) {
         pid_ = fork();
         if (pid_ == 0) {
+            for (const std::string& e : environment) {
+                const auto eq = e.find('=');
+                if (eq == std::string::npos)
+                    unsetenv(e.c_str());
+                else
+                    setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+            }
             std::vector<char*> args;
             for (const std::string& a : argv)
                 args.push_back(const_cast<char*>(a.c_str()));
@@ -126,6 +135,21 @@ public:
         int count = 0;
         ForEachMapped([&](Window) { ++count; });
         return count;
+    }
+
+    // The whole screen, a pixel a value, row by row.
+    std::vector<unsigned long> Screen() {
+        const Window root = DefaultRootWindow(display_);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, root, &attributes);
+        XImage* image = XGetImage(display_, root, 0, 0, unsigned(attributes.width),
+                                  unsigned(attributes.height), AllPlanes, ZPixmap);
+        std::vector<unsigned long> pixels;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return pixels;
     }
 
     unsigned long Pixel(int x, int y) {

@@ -629,7 +629,8 @@ private:
         const std::vector<std::string> lines = ReferenceLines(ReadBytes(path));
         for (int line = 0; line < kCells; ++line)
             if (CellText(FileLineCell(line)) != ToQString(lines[static_cast<std::size_t>(line)])) {
-                Fail("after loading " + path + ", line " + std::to_string(line + 1) +
+                Fail("after loading " + path + " (the open dialog's name is " +
+                     form_.OpenFileName.toStdString() + "), line " + std::to_string(line + 1) +
                      " is not in its cell: it holds '" +
                      ToCp1252(CellText(FileLineCell(line)).left(40)) + "' for '" +
                      lines[static_cast<std::size_t>(line)].substr(0, 40) + "'");

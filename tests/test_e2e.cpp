@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -72,6 +73,83 @@ TEST_F(Program, LoadsASampleThroughTheOpenDialogAndStepsIt) {
     x.Close(window);
     EXPECT_EQ(program.ExitCode(), 0);
     std::system(("rm -rf " + folder).c_str());
+}
+
+// The program as it starts plainly, and its screen once it has settled.
+struct Shown {
+    explicit Shown(Session& x, const std::vector<std::string>& argv,
+                   const std::vector<std::string>& environment = {})
+        : program(argv, environment) {
+        window = WaitFor([&] { return x.Find("Der Zindel-Computer") != 0; })
+                     ? x.Find("Der Zindel-Computer")
+                     : 0;
+        if (window && WaitFor([&] { return x.Pixel(kBoxX, kBoxY) == 0x0000FF; })) {
+            std::this_thread::sleep_for(500ms);
+            screen = x.Screen();
+        }
+    }
+    Child program;
+    Window window = 0;
+    std::vector<unsigned long> screen;
+};
+
+TEST(Start, WordsAfterTheProgramNameAndTheDesktopsStyleChangeNothing) {
+    Session x;
+    ASSERT_TRUE(x.Open());
+    std::vector<unsigned long> plain;
+    {
+        Shown shown(x, {gProgram});
+        ASSERT_NE(shown.window, 0u);
+        plain = shown.screen;
+        x.Close(shown.window);
+        EXPECT_EQ(shown.program.ExitCode(), 0);
+    }
+    ASSERT_TRUE(WaitFor([&] { return x.Find("Der Zindel-Computer") == 0; }));
+    const std::vector<std::string> words = {
+        gProgram,    "-reverse",  "-style",           "windows", "-stylesheet", "/nonexistent.qss",
+        "-platform", "offscreen", "-qwindowgeometry", "300x200", "-fn",         "fixed",
+        "prog.zdl"};
+    Shown shown(x, words, {"QT_STYLE_OVERRIDE=windows"});
+    ASSERT_NE(shown.window, 0u) << "no window on the X display";
+    EXPECT_TRUE(shown.screen == plain) << "the screen differs";
+    x.Close(shown.window);
+    EXPECT_EQ(shown.program.ExitCode(), 0);
+}
+
+TEST(Start, UsingBothDialogsLeavesNothingInTheHomeFolderButTheSavedFile) {
+    Session x;
+    ASSERT_TRUE(x.Open());
+    // A path a US keyboard types without Shift.
+    const std::string home = "/tmp/zindel-home-" + std::to_string(getpid());
+    std::filesystem::create_directory(home);
+    {
+        Shown shown(x, {gProgram},
+                    {"HOME=" + home, "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"});
+        ASSERT_NE(shown.window, 0u);
+        const int before = x.MappedWindows();
+        x.Click(196, 32); // "Laden"
+        ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() > before; })) << "no open dialog";
+        std::this_thread::sleep_for(300ms);
+        x.Key(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() == before; }));
+        x.Click(84, 32); // "Speichern"
+        ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() > before; })) << "no save dialog";
+        std::this_thread::sleep_for(300ms);
+        x.Type(home + "/prog.zdl");
+        bool closed = false;
+        for (int i = 0; i < 3 && !closed; ++i) {
+            x.Key(XK_Return);
+            closed = WaitFor([&] { return x.MappedWindows() == before; }, 2s);
+        }
+        ASSERT_TRUE(closed) << "the save dialog stayed open";
+        x.Close(shown.window);
+        EXPECT_EQ(shown.program.ExitCode(), 0);
+    }
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        found.push_back(entry.path().string().substr(home.size()));
+    std::filesystem::remove_all(home);
+    EXPECT_EQ(found, std::vector<std::string>{"/prog.zdl"});
 }
 
 int main(int argc, char** argv) {

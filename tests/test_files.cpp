@@ -5,7 +5,9 @@
 #include "MemoryView.h"
 #include "ProgramFile.h"
 
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QTest>
 
 #include <random>
@@ -77,6 +79,33 @@ TEST_F(FileTest, DialogsAreSetUpAsDesigned) {
     EXPECT_EQ(F().SaveDialog1().defaultSuffix(), "");
     EXPECT_EQ(F().OpenDialog1().defaultSuffix(), "");
     EXPECT_EQ(F().OpenDialog1().fileMode(), QFileDialog::AnyFile);
+}
+
+TEST_F(FileTest, FiltersShowTheirDescriptionsAndListProgramsOnly) {
+    TempDir::Write(dir / "a.zdl", "stp\r\n");
+    TempDir::Write(dir / "b.txt", "stp\r\n");
+    for (const auto& [dialog, description] :
+         {std::pair<QFileDialog*, QString>{&F().SaveDialog1(), "Zindel"},
+          std::pair<QFileDialog*, QString>{&F().OpenDialog1(), "Zindel Format"}}) {
+        SCOPED_TRACE(description.toStdString());
+        dialog->setDirectory(Q(dir.Path().string()));
+        dialog->open();
+        auto* filter = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->currentText(), description);
+        auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        QStringList shown;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            shown.clear();
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                shown << list->model()->index(row, 0, root).data().toString();
+            return !shown.isEmpty();
+        }));
+        EXPECT_EQ(shown, QStringList{"a.zdl"});
+        dialog->reject();
+    }
 }
 
 TEST_F(FileTest, SavingTheInitialProgramGives242Bytes) {

@@ -1,6 +1,8 @@
 // Run control through its handlers and through the real timer.
 #include "WindowFixture.h"
 
+#include <QFileDialog>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
@@ -23,7 +25,83 @@ protected:
     }
 };
 
+// Runs an action once, while the next step paints a match into register 1.
+class DuringAStep : public QObject {
+public:
+    DuringAStep(QWidget* box, std::function<void()> action) : action_(std::move(action)) {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && action_)
+            std::exchange(action_, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+// A click as the window system delivers it: queued, to be handled with the pending events.
+void PostClick(QWidget* button) {
+    const QPointF at(5, 5);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QCoreApplication::postEvent(button, new QMouseEvent(type, at, button->mapToGlobal(at),
+                                                            Qt::LeftButton, Qt::LeftButton,
+                                                            Qt::NoModifier));
+}
+
+// Runs whileOpen once a modal window of class T is open, then closes that window.
+template <class T> bool WhileOpen(const std::function<void()>& whileOpen) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!modal || seen)
+            return;
+        seen = true;
+        whileOpen();
+        modal->reject();
+    });
+    poll.start();
+    return QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 10000);
+}
+
 } // namespace
+
+TEST_F(RunTest, ADialogOpenedByAClickDuringAStepLeavesTheRunGoing) {
+    F().ui.ScrollBar1->setValue(50);
+    DuringAStep step(Box(1), [&] { PostClick(F().ui.load); });
+    F().ui.Button4->click();
+    int before = 0, after = 0;
+    ASSERT_TRUE(WhileOpen<QFileDialog>([&] {
+        before = Count(1)->text().toInt();
+        QTest::qWait(800);
+        after = Count(1)->text().toInt();
+    }));
+    EXPECT_GE(after - before, 3) << "the run stood still while the dialog was open";
+}
+
+TEST_F(RunTest, AReportOpenedByAClickDuringAStepLeavesTheTimerTicking) {
+    F().ui.ScrollBar1->setValue(50);
+    // During the step of row 1 the pupil breaks row 2 and clicks "Einzelschritt".
+    DuringAStep step(Box(1), [&] {
+        SetRow(2, "jmp", "x");
+        PostClick(F().ui.Button3);
+    });
+    F().ui.Button4->click();
+    QSignalSpy ticks(&F().Timer1, &QTimer::timeout);
+    QString text;
+    ASSERT_TRUE(WhileOpen<QMessageBox>([&] {
+        text = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->text();
+        ticks.clear();
+        QTest::qWait(800);
+    }));
+    EXPECT_EQ(text, "'x' is not a valid integer value.");
+    EXPECT_GE(ticks.count(), 5) << "the run timer stood still while the report was open";
+}
 
 TEST_F(RunTest, StartAndStopToggleTheFlagAndTheCaptionOnly) {
     F().ui.Button4->click();
@@ -125,13 +203,9 @@ TEST_F(RunTest, SpeedBarMovesByTheClassicRulesWithKeysMouseAndWheel) {
     option.singleStep = bar->singleStep();
     const auto centre = [&](QStyle::SubControl part, int value) {
         option.sliderPosition = option.sliderValue = value;
-        return bar->style()
-            ->subControlRect(QStyle::CC_ScrollBar, &option, part, bar)
-            .center();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
     };
-    const auto key = [&](Qt::Key k) {
-        return [&, k] { QTest::keyClick(F().windowHandle(), k); };
-    };
+    const auto key = [&](Qt::Key k) { return [&, k] { QTest::keyClick(F().windowHandle(), k); }; };
     const auto click = [&](QStyle::SubControl part) {
         return [&, part] {
             QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {},

@@ -171,20 +171,29 @@ TEST_F(WindowTest, KeysInACellAndTheWheelLeaveTheGridWhereItIs) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } keys[] = {{Qt::Key_Down, {}},   {Qt::Key_Down, {}},        {Qt::Key_Down, {}},
-                {Qt::Key_Down, {}},   {Qt::Key_Down, {}},        {Qt::Key_Down, {}},
-                {Qt::Key_PageDown, {}}, {Qt::Key_Up, {}},        {Qt::Key_PageUp, {}},
-                {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Home, Qt::ControlModifier},
-                {Qt::Key_Right, {}},  {Qt::Key_F5, {}},          {Qt::Key_Space, Qt::ShiftModifier}};
+    } keys[] = {{Qt::Key_Down, {}},
+                {Qt::Key_Down, {}},
+                {Qt::Key_Down, {}},
+                {Qt::Key_Down, {}},
+                {Qt::Key_Down, {}},
+                {Qt::Key_Down, {}},
+                {Qt::Key_PageDown, {}},
+                {Qt::Key_Up, {}},
+                {Qt::Key_PageUp, {}},
+                {Qt::Key_End, Qt::ControlModifier},
+                {Qt::Key_Home, Qt::ControlModifier},
+                {Qt::Key_Right, {}},
+                {Qt::Key_F5, {}},
+                {Qt::Key_Space, Qt::ShiftModifier}};
     for (const auto& k : keys) {
         SCOPED_TRACE(QKeySequence(k.key | k.modifiers).toString().toStdString());
         QTest::keyClick(F().windowHandle(), k.key, k.modifiers);
         EXPECT_EQ(bar->value(), 0);
         EXPECT_TRUE(Cell(OperandCell(10))->hasFocus());
     }
-    for (QWidget* over : {static_cast<QWidget*>(F().ui.ScrollBox1->viewport()),
-                          static_cast<QWidget*>(Cell(OperandCell(12))),
-                          static_cast<QWidget*>(bar)}) {
+    for (QWidget* over :
+         {static_cast<QWidget*>(F().ui.ScrollBox1->viewport()),
+          static_cast<QWidget*>(Cell(OperandCell(12))), static_cast<QWidget*>(bar)}) {
         SCOPED_TRACE(over->metaObject()->className());
         const QPointF at(3, 3);
         QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -399,6 +408,32 @@ TEST_F(WindowTest, ReportAddsAPeriodAlwaysAndTakesTheTitleAfresh) {
     EXPECT_EQ(markup.text, "<b>x</b>.");
     const ShownBox silent = CatchBox([] { Guarded([] { throw EAbort("still"); }); });
     EXPECT_FALSE(silent.shown);
+}
+
+TEST_F(WindowTest, EveryExceptionIsReportedAndTheProgramGoesOn) {
+    SetRow(1, "inc", "2");
+    SetRow(2, "stp", "");
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        QString text;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "Zu wenig Arbeitsspeicher."},
+        {"a standard exception", [] { throw std::length_error("basic_string::_M_create"); },
+         "Unerwarteter Fehler: basic_string::_M_create."},
+        {"anything else", [] { throw 42; }, "Unerwarteter Fehler."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through the boundary that every handler is entered by.
+        const ShownBox box = CatchBox([&] { Guarded(c.fail); });
+        EXPECT_EQ(box.text, c.text);
+        EXPECT_EQ(box.title, "Zindel -Computer");
+    }
+    EXPECT_EQ(Cell(InstructionCell(1))->text(), "inc");
+    EXPECT_EQ(Cell(OperandCell(1))->text(), "2");
+    F().ui.Button3->click();
+    EXPECT_EQ(Count(2)->text(), "1");
 }
 
 TEST_F(WindowTest, ReportEndsAMouseCaptureFirst) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -55,6 +56,8 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setOption(QFileDialog::DontConfirmOverwrite);
     dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // The filter shows its description alone, as the classic dialogs do.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
 }
@@ -107,7 +110,29 @@ private:
 
 // A handler entered through the failure boundary.
 template <class Handler> auto TForm1::Handle(Handler handler) {
-    return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+    return [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); };
+}
+
+void TForm1::Dispatch(std::function<void()> handler) {
+    if (tickHandlingEvents_) {
+        afterTick_.push_back(std::move(handler));
+        return;
+    }
+    Guarded(handler);
+}
+
+void TForm1::TimerTick() {
+    try {
+        Timer1Timer();
+    } catch (...) {
+        afterTick_.push_back(
+            [failure = std::current_exception()] { std::rethrow_exception(failure); });
+    }
+    if (!afterTick_.empty())
+        QTimer::singleShot(0, this, [this] {
+            for (auto& handler : std::exchange(afterTick_, {}))
+                Dispatch(std::move(handler));
+        });
 }
 
 TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(this) {
@@ -138,12 +163,12 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
         item->setObjectName(QString::fromLatin1(word) + QLatin1Char('1'));
     }
     connect(&PopupMenu1, &QMenu::triggered, this,
-            [this](QAction* item) { Guarded([this, item] { jmp1Click(item); }); });
+            [this](QAction* item) { Dispatch([this, item] { jmp1Click(item); }); });
 
     Guarded([this] { FormCreate(); });
 
     connect(ui.Button1, &QPushButton::clicked, this,
-            [this] { Guarded([this] { Button1Click(ui.Button1); }); });
+            [this] { Dispatch([this] { Button1Click(ui.Button1); }); });
     connect(ui.Button2, &QPushButton::clicked, this, Handle(&TForm1::Button2Click));
     connect(ui.load, &QPushButton::clicked, this, Handle(&TForm1::loadClick));
     connect(ui.Button3, &QPushButton::clicked, this, Handle(&TForm1::Button3Click));
@@ -155,7 +180,7 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
     // Ticks keep time precisely and never queue up behind a slow step.
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(55);
-    connect(&Timer1, &QTimer::timeout, this, Handle(&TForm1::Timer1Timer));
+    connect(&Timer1, &QTimer::timeout, this, &TForm1::TimerTick);
     Timer1.start();
 }
 
@@ -206,7 +231,7 @@ void TForm1::FormCreate() {
         button->setPalette(palette);
         button->show();
         connect(button, &QPushButton::clicked, this,
-                [this, button] { Guarded([this, button] { Button1Click(button); }); });
+                [this, button] { Dispatch([this, button] { Button1Click(button); }); });
         RegisterCountButtons[i] = button;
     }
 
@@ -475,6 +500,7 @@ void TForm1::Button7Click() {
 void TForm1::Timer1Timer() {
     if (ReportGate().StepDue(machine.Running, RunGate::Clock::now()))
         machine.ExecuteStep();
+    const QScopedValueRollback handling(tickHandlingEvents_, true);
     QCoreApplication::processEvents();
 }
 

@@ -14,7 +14,9 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace zindel {
 
@@ -89,6 +91,12 @@ private:
     void FitFrameToScreen();
     bool ExecuteDialog(QFileDialog& dialog, QString& fileName);
     template <class Handler> auto Handle(Handler handler);
+    // Enters a handler through the failure boundary. One that arrives while a tick handles
+    // pending events runs right after the tick: a dialog or report box that it opens must not
+    // hold the run timer, which does not fire while its own handler runs.
+    void Dispatch(std::function<void()> handler);
+    // The run timer's tick; a failure of its step is reported right after it, too.
+    void TimerTick();
 
     std::unique_ptr<QFileDialog> saveDialog_;
     std::unique_ptr<QFileDialog> openDialog_;
@@ -97,6 +105,8 @@ private:
     GridScrolling* gridScrolling_ = nullptr;
     QSize screen_; // as read when the window was made
     bool frameFitted_ = false;
+    bool tickHandlingEvents_ = false;
+    std::vector<std::function<void()>> afterTick_;
 };
 
 // The main window, valid from the start of its construction to the end of the program.

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <new>
+
 namespace zindel {
 
 QString& ApplicationTitle() {
@@ -47,6 +49,20 @@ void ReportFailure(const Exception& failure) {
     ReportGate().ReportOpened();
     ShowStopBox(ApplicationTitle(), message + QLatin1Char('.'));
     ReportGate().ReportClosed(RunGate::Clock::now());
+}
+
+void ReportCurrentFailure() {
+    try {
+        throw;
+    } catch (const Exception& failure) {
+        ReportFailure(failure);
+    } catch (const std::bad_alloc&) {
+        ReportFailure(Exception("Zu wenig Arbeitsspeicher"));
+    } catch (const std::exception& failure) {
+        ReportFailure(Exception(std::string("Unerwarteter Fehler: ") + failure.what()));
+    } catch (...) {
+        ReportFailure(Exception("Unerwarteter Fehler"));
+    }
 }
 
 QString ApplicationErrorText(const QString& className, const QString& module, const void* where,

@@ -20,13 +20,17 @@ RunGate& ReportGate();
 // title, one "OK" button and the stop icon. Shows nothing for EAbort.
 void ReportFailure(const Exception& failure);
 
+// Reports the exception being handled: one of the family as it is; a lack of memory or any
+// other exception as a failure of the family with a German message. Call it in a catch block.
+void ReportCurrentFailure();
+
 // The one boundary of the failure family: every event handler is entered through it, so no
-// failure ever leaves a slot.
+// exception ever leaves a slot.
 template <class Handler> void Guarded(Handler&& handler) {
     try {
         handler();
-    } catch (const Exception& failure) {
-        ReportFailure(failure);
+    } catch (...) {
+        ReportCurrentFailure();
     }
 }
 

@@ -8,12 +8,25 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include <memory>
 
-int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+int main(int, char* argv[]) {
+    // The program reads no command line: the toolkit sees the program's name alone, so that no
+    // word after it can change the window.
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {argv[0], nullptr};
+    QApplication application(toolkitArgc, toolkitArgv);
+    // The same look on every desktop, whatever style it prefers: the row pitch follows from it.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The toolkit's file dialog keeps a history in the user's settings. The program keeps
+    // nothing between runs, so settings are read from and written to a place that cannot be.
+    for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const auto scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
     // The interface is German, the toolkit's own dialogs and menus included.
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
