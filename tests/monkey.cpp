@@ -16,6 +16,7 @@
 #include "Text.h"
 #include "Unit1.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
@@ -468,7 +469,12 @@ private:
             dialog->reject();
             return;
         }
+        // A pupil types into an active dialog, where typing drops what the file list selected
+        // before; the name set here must do the same.
+        dialog->activateWindow();
         field->setFocus();
+        for (auto* view : dialog->findChildren<QAbstractItemView*>())
+            view->clearSelection();
         field->setText(QString::fromStdString(path));
         Trace(std::string(saving ? "save as " : "load ") + path);
         QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
