@@ -1,6 +1,6 @@
 // The simulator's window in this process: the time of one step, the processor time while
 // stopped and while running, the pace of a run, and memory over a long soak.
-#include "Report.h"
+#include "TApplication.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "all";
     const auto seconds = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 20);
-    ApplicationTitle() = QStringLiteral("Zindel -Computer");
-    TForm1 form;
+    TApplication app;
+    app.SetTitle(QStringLiteral("Zindel -Computer"));
+    TForm1 form(app);
     form.show();
     QApplication::processEvents();
     if (mode == "step" || mode == "all")

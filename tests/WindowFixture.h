@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Report.h"
+#include "Dialogs.h"
+#include "TApplication.h"
 #include "Unit1.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -19,28 +19,45 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-// A fresh main window for each test, shown on the offscreen screen.
+// The application object of the test program, made once the toolkit runs.
+zindel::TApplication& App();
+
+// A fresh main window for each test, shown on the screen. A dialog that a test did not answer
+// in advance fails the test and is closed, so that no test waits for it.
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        zindel::ApplicationTitle() = QStringLiteral("Zindel -Computer");
-        zindel::ReportGate() = zindel::RunGate{}; // no pause left over from an earlier test
-        form = std::make_unique<zindel::TForm1>();
+        App().SetTitle(QStringLiteral("Zindel -Computer"));
+        zindel::AnswerUnexpectedDialogs([](QDialog& dialog) {
+            ADD_FAILURE() << "a dialog no test answered: " << dialog.windowTitle().toStdString()
+                          << ": "
+                          << (qobject_cast<QMessageBox*>(&dialog)
+                                  ? qobject_cast<QMessageBox*>(&dialog)->text().toStdString()
+                                  : std::string());
+            dialog.reject();
+        });
+        form = std::make_unique<zindel::TForm1>(App());
         form->show();
         QApplication::processEvents();
     }
-    void TearDown() override { form.reset(); }
+    void TearDown() override {
+        form.reset();
+        zindel::DropDialogAnswers();
+        zindel::AnswerUnexpectedDialogs({});
+    }
 
     zindel::TForm1& F() { return *form; }
-    // One tick as the timer delivers it, its failures reported; the real timer stays out of
-    // the way.
+    // A handler entered through the window's failure boundary.
+    void Guard(const std::function<void()>& handler) { form->Dispatch(handler); }
+    // One tick as the timer delivers it, its failure reported; the real timer stays out of the
+    // way.
     void Tick() {
         form->Timer1.stop();
-        zindel::Guarded([this] { form->Timer1Timer(); });
+        zindel::Guarded(App(), form->run, [this] { form->Timer1Timer(); });
     }
-    zindel::Treg* Box(int reg) { return form->RegisterBoxes[reg - 1]; }
-    zindel::TEdit* Cell(int cell) { return form->ProgramCells[cell - 1]; }
-    QPushButton* Count(int reg) { return form->RegisterCountButtons[reg - 1]; }
+    zindel::Treg* Box(int reg) { return &form->Box(reg); }
+    zindel::TEdit* Cell(int cell) { return &form->Cell(cell); }
+    QPushButton* Count(int reg) { return &form->CountButton(reg); }
     void SetRow(int row, const QString& instruction, const QString& operand) {
         Cell(zindel::InstructionCell(row))->setText(instruction);
         Cell(zindel::OperandCell(row))->setText(operand);
@@ -59,30 +76,24 @@ struct ShownBox {
     Qt::WindowModality modality = Qt::NonModal;
 };
 
-// Runs action; the first modal box it opens is read, whileOpen runs, and the box is closed
+// Runs action; the first report box it opens is read, whileOpen runs, and the box is closed
 // through its "OK" button.
 inline ShownBox CatchBox(const std::function<void()>& action,
                          const std::function<void()>& whileOpen = {}) {
     ShownBox seen;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || seen.shown)
-            return;
+    zindel::AnswerNext<QMessageBox>([&](QMessageBox& box) {
         seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        for (QAbstractButton* b : box->buttons())
+        seen.title = box.windowTitle();
+        seen.text = box.text();
+        seen.icon = box.icon();
+        for (QAbstractButton* b : box.buttons())
             seen.buttons << b->text().remove(QLatin1Char('&'));
-        seen.modality = box->windowModality();
+        seen.modality = box.windowModality();
         if (whileOpen)
             whileOpen();
-        box->button(QMessageBox::Ok)->click();
+        box.button(QMessageBox::Ok)->click();
     });
-    poll.start();
     action();
-    poll.stop();
+    zindel::DropDialogAnswers();
     return seen;
 }

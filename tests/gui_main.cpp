@@ -1,6 +1,8 @@
 // Runs the window tests with a screen of a known size, whatever the caller's environment: on
 // the offscreen platform at 1024 x 768 or at the size that --screen=WxH gives, or with --xcb
 // on the X server that DISPLAY names. Each run has a home folder of its own.
+#include "TApplication.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+zindel::TApplication* gApplication = nullptr;
+} // namespace
+
+zindel::TApplication& App() {
+    return *gApplication;
+}
 
 int main(int argc, char** argv) {
     std::string screen = "1024x768";
@@ -44,7 +54,9 @@ int main(int argc, char** argv) {
         file.close();
         ::setenv("QT_QPA_PLATFORM", qPrintable("offscreen:configfile=" + config), 1);
     }
-    QApplication application(argc, argv);
+    QApplication toolkit(argc, argv);
+    zindel::TApplication application;
+    gApplication = &application;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -12,8 +12,8 @@
 #include "Cp1252.h"
 #include "Exceptions.h"
 #include "ProgramFile.h"
-#include "Report.h"
-#include "Text.h"
+#include "TApplication.h"
+#include "TextCrossing.h"
 #include "Unit1.h"
 
 #include <QAbstractItemView>
@@ -582,7 +582,7 @@ private:
             boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
         if (boxes > 1)
             Fail(std::to_string(boxes) + " report boxes are open at once");
-        if ((form_.ui.Button4->text() == "Stopp") != form_.machine.Running)
+        if ((form_.ui.Button4->text() == "Stopp") != form_.run.Running())
             Fail("the caption of Start/Stopp does not match the run flag");
     }
 
@@ -677,8 +677,9 @@ int RunMonkey(const Options& options, const Sandbox& sandbox) {
     char name[] = "monkey";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    ApplicationTitle() = QStringLiteral("Zindel -Computer");
-    TForm1 form;
+    TApplication app;
+    app.SetTitle(QStringLiteral("Zindel -Computer"));
+    TForm1 form(app);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
         std::fprintf(stderr, "the window was never shown\n");

@@ -24,20 +24,22 @@ protected:
                                   F().PopupMenu1.actionGeometry(item).center());
     }
 
-    // Runs action and closes any popup it opens; gives the popup that opened, if any.
+    // Runs action and closes any popup it opens; gives the popup that opened, if any. A menu
+    // that runs its own loop is closed from within it.
     QWidget* PopupOf(const std::function<void()>& action) {
         QWidget* seen = nullptr;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
+        const auto closeOpen = [&] {
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 seen = popup;
                 popup->close();
             }
-        });
-        poll.start();
+        };
+        QTimer once;
+        once.setSingleShot(true);
+        QObject::connect(&once, &QTimer::timeout, closeOpen);
+        once.start(0);
         action();
-        QTest::qWait(100);
+        closeOpen();
         return seen;
     }
 };

@@ -5,6 +5,7 @@
 #include "MemoryView.h"
 #include "ProgramFile.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QListView>
@@ -23,23 +24,22 @@ protected:
     // Gives the name the dialog offered when it opened.
     QString WithDialog(const std::function<void()>& action, const QString& name) {
         QString offered;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            offered = dialog->selectedFiles().value(0);
+        AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+            offered = dialog.selectedFiles().value(0);
             if (name.isNull()) {
-                dialog->reject();
+                dialog.reject();
                 return;
             }
-            // Typed into the name field and confirmed, as a pupil does.
-            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-            static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            // Typed into the name field and confirmed, as a pupil does. Typing drops what the
+            // file list had selected, the name the dialog offered among it.
+            auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            for (auto* view : dialog.findChildren<QAbstractItemView*>())
+                view->clearSelection();
+            field->setText(name);
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         });
-        poll.start();
         action();
+        DropDialogAnswers();
         return offered;
     }
     void Save(const QString& name) {
@@ -202,7 +202,7 @@ TEST_F(FileTest, LoadDuringARunLetsTheRunGoOnWithTheNewTexts) {
     F().ui.Button4->click();
     Tick();
     Load(Q(dir / "p.zdl"));
-    EXPECT_TRUE(F().machine.Running);
+    EXPECT_TRUE(F().run.Running());
     EXPECT_EQ(F().ui.Button4->text(), "Stopp");
     EXPECT_EQ(F().machine.ProgramCounter, 1);
     Tick();

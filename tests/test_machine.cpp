@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FakeView.h"
 #include "Machine.h"
+#include "RunControl.h"
 
 #include <gtest/gtest.h>
 
@@ -201,32 +202,32 @@ TEST_F(MachineTest, ChangedCellTakesEffectAtTheNextStep) {
     EXPECT_EQ(view.RegisterText(1), "1");
 }
 
-TEST_F(MachineTest, ResetClearsRegistersAndCounterButKeepsTheRunFlag) {
+TEST_F(MachineTest, ResetClearsRegistersAndCounter) {
     view.SetRow(1, "inc", "5");
-    machine.Running = true;
     machine.ExecuteStep();
     view.SetRegisterText(8, "-4");
     view.pointer.clear();
     machine.Reset();
     EXPECT_EQ(Registers(), kZeros);
     EXPECT_EQ(machine.ProgramCounter, 1);
-    EXPECT_TRUE(machine.Running);
     EXPECT_EQ(view.pointer, (std::vector<std::pair<int, int>>{{0, 1}}));
     EXPECT_EQ(view.CellText(InstructionCell(1)), "inc");
 }
 
-TEST(RunGate, StepsOnlyWhileRunningAndNoReportIsOpenOrJustClosed) {
+TEST(RunControl, StepsOnlyWhileRunningAndNoReportIsOpenOrJustClosed) {
     using namespace std::chrono_literals;
-    RunGate gate;
-    const auto t0 = RunGate::Clock::now();
-    EXPECT_FALSE(gate.StepDue(false, t0));
-    EXPECT_TRUE(gate.StepDue(true, t0));
-    gate.ReportOpened();
-    EXPECT_FALSE(gate.StepDue(true, t0 + 1h));
-    gate.ReportClosed(t0 + 10s);
-    EXPECT_FALSE(gate.StepDue(true, t0 + 10s));
-    EXPECT_FALSE(gate.StepDue(true, t0 + 10s + RunGate::kGrace - 1ms));
-    EXPECT_GE(RunGate::kGrace, 1s);
-    EXPECT_TRUE(gate.StepDue(true, t0 + 10s + RunGate::kGrace));
-    EXPECT_FALSE(gate.StepDue(false, t0 + 1h));
+    RunControl run;
+    const auto t0 = RunControl::Clock::now();
+    EXPECT_FALSE(run.StepDue(t0));
+    EXPECT_TRUE(run.Toggle());
+    EXPECT_TRUE(run.StepDue(t0));
+    run.ReportOpened();
+    EXPECT_FALSE(run.StepDue(t0 + 1h));
+    run.ReportClosedAt(t0 + 10s);
+    // A pupil needs about a second to reach "Stopp" once the report is closed.
+    EXPECT_FALSE(run.StepDue(t0 + 10s));
+    EXPECT_FALSE(run.StepDue(t0 + 11s));
+    EXPECT_TRUE(run.StepDue(t0 + 12s));
+    EXPECT_FALSE(run.Toggle());
+    EXPECT_FALSE(run.StepDue(t0 + 1h));
 }

@@ -52,21 +52,19 @@ void PostClick(QWidget* button) {
                                                             Qt::NoModifier));
 }
 
-// Runs whileOpen once a modal window of class T is open, then closes that window.
+// Runs whileOpen once the next dialog, of class T, is open, then closes it; gives whether one
+// came.
 template <class T> bool WhileOpen(const std::function<void()>& whileOpen) {
     bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal || seen)
-            return;
+    AnswerNext<T>([&](T& dialog) {
         seen = true;
         whileOpen();
-        modal->reject();
+        dialog.reject();
     });
-    poll.start();
-    return QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 10000);
+    const bool came =
+        QTest::qWaitFor([&] { return seen && !QApplication::activeModalWidget(); }, 10000);
+    DropDialogAnswers();
+    return came;
 }
 
 } // namespace
@@ -105,7 +103,7 @@ TEST_F(RunTest, AReportOpenedByAClickDuringAStepLeavesTheTimerTicking) {
 
 TEST_F(RunTest, StartAndStopToggleTheFlagAndTheCaptionOnly) {
     F().ui.Button4->click();
-    EXPECT_TRUE(F().machine.Running);
+    EXPECT_TRUE(F().run.Running());
     EXPECT_EQ(F().ui.Button4->text(), "Stopp");
     EXPECT_EQ(F().machine.ProgramCounter, 1); // the click steps nothing
     Tick();
@@ -115,7 +113,7 @@ TEST_F(RunTest, StartAndStopToggleTheFlagAndTheCaptionOnly) {
     EXPECT_EQ(F().machine.ProgramCounter, 2);
 
     F().ui.Button4->click();
-    EXPECT_FALSE(F().machine.Running);
+    EXPECT_FALSE(F().run.Running());
     EXPECT_EQ(F().ui.Button4->text(), "Start");
     Tick();
     EXPECT_EQ(F().machine.ProgramCounter, 2);
@@ -133,7 +131,7 @@ TEST_F(RunTest, SingleStepWhileRunningAddsOneStep) {
     Tick();
     EXPECT_EQ(Count(1)->text(), "2");
     EXPECT_EQ(F().machine.ProgramCounter, 2);
-    EXPECT_TRUE(F().machine.Running);
+    EXPECT_TRUE(F().run.Running());
 }
 
 TEST_F(RunTest, StpAndResetKeepTheRunGoing) {
@@ -146,7 +144,7 @@ TEST_F(RunTest, StpAndResetKeepTheRunGoing) {
     EXPECT_EQ(F().ui.Button4->text(), "Stopp");
 
     F().ui.Button6->click();
-    EXPECT_TRUE(F().machine.Running);
+    EXPECT_TRUE(F().run.Running());
     EXPECT_EQ(F().ui.Button4->text(), "Stopp");
     Tick();
     EXPECT_EQ(Count(1)->text(), "1");
@@ -275,7 +273,7 @@ TEST_F(RunTest, AFailingRowIsReportedOnceAndLeavesTimeToStop) {
     ASSERT_TRUE(first.shown);
     EXPECT_EQ(first.text, "'' is not a valid integer value.");
     EXPECT_EQ(F().machine.ProgramCounter, 2);
-    EXPECT_TRUE(F().machine.Running);
+    EXPECT_TRUE(F().run.Running());
     EXPECT_EQ(F().ui.Button4->text(), "Stopp");
 
     // Right after the report the ticks step no more, so "Stopp" can be reached in time.
@@ -301,13 +299,13 @@ TEST_F(RunTest, TicksDoNotStackReportsWhileOneIsOpen) {
                  });
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(F().machine.Running);
+    EXPECT_TRUE(F().run.Running());
 }
 
 TEST_F(RunTest, TicksStepAgainOnceTheGraceIsOver) {
     SetRow(1, "jmp", "x");
     F().ui.Button4->click();
     ASSERT_TRUE(CatchBox([&] { Tick(); }).shown);
-    QTest::qWait(int(RunGate::kGrace.count()) + 300);
+    QTest::qWait(int(RunControl::kGrace.count()) + 300);
     EXPECT_TRUE(CatchBox([&] { Tick(); }).shown);
 }

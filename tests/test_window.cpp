@@ -113,7 +113,7 @@ TEST_F(WindowTest, InitialState) {
         EXPECT_EQ(Cell(cell)->isEnabled(), cell <= 2 * kRows);
     }
     EXPECT_EQ(F().machine.ProgramCounter, 1);
-    EXPECT_FALSE(F().machine.Running);
+    EXPECT_FALSE(F().run.Running());
     EXPECT_EQ(F().Timer1.interval(), 55);
     EXPECT_TRUE(F().Timer1.isActive());
     EXPECT_EQ(F().ui.ScrollBar1->value(), 100);
@@ -400,13 +400,13 @@ TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
 }
 
 TEST_F(WindowTest, ReportAddsAPeriodAlwaysAndTakesTheTitleAfresh) {
-    ApplicationTitle() = "Anderer Titel";
-    const ShownBox box = CatchBox([] { Guarded([] { throw Exception("Schon ein Punkt."); }); });
+    App().SetTitle("Anderer Titel");
+    const ShownBox box = CatchBox([&] { Guard([] { throw Exception("Schon ein Punkt."); }); });
     EXPECT_EQ(box.title, "Anderer Titel");
     EXPECT_EQ(box.text, "Schon ein Punkt..");
-    const ShownBox markup = CatchBox([] { Guarded([] { throw Exception("<b>x</b>"); }); });
+    const ShownBox markup = CatchBox([&] { Guard([] { throw Exception("<b>x</b>"); }); });
     EXPECT_EQ(markup.text, "<b>x</b>.");
-    const ShownBox silent = CatchBox([] { Guarded([] { throw EAbort("still"); }); });
+    const ShownBox silent = CatchBox([&] { Guard([] { throw EAbort("still"); }); });
     EXPECT_FALSE(silent.shown);
 }
 
@@ -426,7 +426,7 @@ TEST_F(WindowTest, EveryExceptionIsReportedAndTheProgramGoesOn) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Through the boundary that every handler is entered by.
-        const ShownBox box = CatchBox([&] { Guarded(c.fail); });
+        const ShownBox box = CatchBox([&] { Guard(c.fail); });
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.title, "Zindel -Computer");
     }
@@ -440,7 +440,7 @@ TEST_F(WindowTest, ReportEndsAMouseCaptureFirst) {
     F().ui.Button3->grabMouse();
     F().ui.Button3->setDown(true);
     QWidget* grabberWhileOpen = F().ui.Button3;
-    const ShownBox box = CatchBox([] { Guarded([] { throw Exception("Fehler"); }); },
+    const ShownBox box = CatchBox([&] { Guard([] { throw Exception("Fehler"); }); },
                                   [&] { grabberWhileOpen = QWidget::mouseGrabber(); });
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(grabberWhileOpen, nullptr);
@@ -466,11 +466,12 @@ TEST_F(WindowTest, NumberButtonsAndTheHiddenButtonDoNothing) {
 
 TEST_F(WindowTest, ApplicationErrorText) {
     int where = 0;
-    const QString text = ApplicationErrorText("EInOutError", "zindel", &where, "File not found");
+    const QString text =
+        TApplication::ApplicationErrorText("EInOutError", "zindel", &where, "File not found");
     EXPECT_TRUE(text.startsWith("Exception EInOutError in module zindel at "));
     EXPECT_TRUE(text.endsWith(".\nFile not found."));
-    EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "Ende.").endsWith("\nEnde."));
-    EXPECT_TRUE(ApplicationErrorText("E", "m", &where, "").endsWith(".\n"));
+    EXPECT_TRUE(TApplication::ApplicationErrorText("E", "m", &where, "Ende.").endsWith("\nEnde."));
+    EXPECT_TRUE(TApplication::ApplicationErrorText("E", "m", &where, "").endsWith(".\n"));
 }
 
 #include "zindel.xpm"

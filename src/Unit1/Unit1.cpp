@@ -1,9 +1,9 @@
 #include "Unit1.h"
 
-#include "Convert.h"
+#include "Dialogs.h"
+#include "GridScrolling.h"
 #include "ProgramFile.h"
-#include "Report.h"
-#include "Text.h"
+#include "TextCrossing.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -64,50 +64,6 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const 
 
 } // namespace
 
-// The grid scrolls by its bar and to a focused cell, and by nothing else: not by the keys that
-// a cell leaves unused, and not by the wheel.
-class GridScrolling : public QObject {
-public:
-    GridScrolling(QScrollArea* grid, QObject* parent) : QObject(parent), grid_(grid) {
-        grid->installEventFilter(this);
-        grid->viewport()->installEventFilter(this);
-        grid->verticalScrollBar()->installEventFilter(this);
-    }
-
-    // Cells are watched for the focus.
-    void Watch(QWidget* cell) { cell->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::Wheel:
-            return watched == grid_->viewport() || watched == grid_->verticalScrollBar();
-        case QEvent::KeyPress:
-            // A key a cell did not use comes to the grid, which would scroll by it.
-            return watched == grid_;
-        case QEvent::FocusIn:
-            if (watched != grid_ && watched->isWidgetType())
-                ShowWhole(static_cast<QWidget*>(watched));
-            return false;
-        default:
-            return false;
-        }
-    }
-
-private:
-    // The whole cell, not only its text cursor.
-    void ShowWhole(const QWidget* cell) {
-        QScrollBar* bar = grid_->verticalScrollBar();
-        const int top = cell->mapTo(grid_->widget(), QPoint(0, 0)).y();
-        const int bottom = top + cell->height();
-        if (top < bar->value())
-            bar->setValue(top);
-        else if (bottom > bar->value() + grid_->viewport()->height())
-            bar->setValue(bottom - grid_->viewport()->height());
-    }
-
-    QScrollArea* grid_;
-};
-
 // A handler entered through the failure boundary.
 template <class Handler> auto TForm1::Handle(Handler handler) {
     return [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); };
@@ -118,7 +74,7 @@ void TForm1::Dispatch(std::function<void()> handler) {
         afterTick_.push_back(std::move(handler));
         return;
     }
-    Guarded(handler);
+    Guarded(report_, run, handler);
 }
 
 void TForm1::TimerTick() {
@@ -135,7 +91,8 @@ void TForm1::TimerTick() {
         });
 }
 
-TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(this) {
+TForm1::TForm1(FailureReport& report, QWidget* parent)
+    : QScrollArea(parent), Timer1(this), PopupMenu1(this), report_(report) {
     Form1 = this;
 
     // The window's font: a line height of 16 pixels, so a text field is 24 high.
@@ -165,7 +122,7 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
     connect(&PopupMenu1, &QMenu::triggered, this,
             [this](QAction* item) { Dispatch([this, item] { jmp1Click(item); }); });
 
-    Guarded([this] { FormCreate(); });
+    Guarded(report_, run, [this] { FormCreate(); });
 
     connect(ui.Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(ui.Button1); }); });
@@ -186,12 +143,10 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent), Timer1(this), PopupMenu1(
 
 void TForm1::FormCreate() {
     screen_ = QGuiApplication::primaryScreen()->size();
-    const int W = screen_.width();
-    const int H = screen_.height();
-    resize(W, H);
+    resize(screen_);
     move(0, 0);
 
-    const Layout layout = ComputeLayout(W, H);
+    const Layout layout = ComputeLayout(screen_.width(), screen_.height());
     const auto place = [](QWidget* w, const Layout::Rect& r) {
         w->setGeometry(r.left, r.top, r.width, r.height);
     };
@@ -200,28 +155,46 @@ void TForm1::FormCreate() {
     place(ui.Panel6, layout.panel6);
 
     machine.ProgramCounter = 1;
-    machine.Running = false;
 
     PointerHome = {ui.Shape1->pos(), ui.Shape2->pos(), ui.Shape3->pos(), ui.Shape4->pos()};
+    CreateRegisterBoxes(layout);
+    CreateRegisterButtons(layout);
+    const int x = CreateGrid(layout);
+    ui.ScrollBox1->resize(x + ui.Shape1->width() + ui.Shape4->width() + 25, layout.panel1.height);
+    ShiftPointer(x);
 
-    for (int i = 0; i < kRegisters; ++i) {
+    Cell(InstructionCell(1)).SetText(QStringLiteral("stp"));
+    Match = ComputeMatchGeometry(Box(1).height());
+    ui.Button1->hide();
+
+    SetFocusOrder();
+    FitScrollRange();
+}
+
+// Each box is painted as soon as it stands in its place, before the next is made.
+void TForm1::CreateRegisterBoxes(const Layout& layout) {
+    for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* box = new Treg(ui.Panel1);
-        box->setGeometry(layout.boxLeft, layout.rowTops[i], layout.boxWidth, layout.rowHeight);
+        box->setGeometry(layout.boxLeft, layout.rowTops[reg - 1], layout.boxWidth,
+                         layout.rowHeight);
         box->show();
-        RegisterBoxes[i] = box;
-        PaintNewBox(box);
+        RegisterBoxes[reg - 1] = box;
+        PaintNewBox(*box);
     }
-    for (int i = 0; i < kRegisters; ++i) {
-        auto* button = new QPushButton(QString::number(i + 1), ui.Panel5);
-        button->setGeometry(layout.numberLeft, layout.rowTops[i], layout.numberWidth,
+}
+
+void TForm1::CreateRegisterButtons(const Layout& layout) {
+    for (int reg = 1; reg <= kRegisters; ++reg) {
+        auto* button = new QPushButton(QString::number(reg), ui.Panel5);
+        button->setGeometry(layout.numberLeft, layout.rowTops[reg - 1], layout.numberWidth,
                             layout.rowHeight);
         button->setAutoDefault(false);
         button->show();
-        RegisterNumberButtons[i] = button;
+        RegisterNumberButtons[reg - 1] = button;
     }
-    for (int i = 0; i < kRegisters; ++i) {
+    for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* button = new QPushButton(QStringLiteral("0"), ui.Panel6);
-        button->setGeometry(layout.countLeft, layout.rowTops[i], layout.countWidth,
+        button->setGeometry(layout.countLeft, layout.rowTops[reg - 1], layout.countWidth,
                             layout.rowHeight);
         button->setAutoDefault(false);
         // Blue, with a light caption that stays readable on it.
@@ -232,9 +205,11 @@ void TForm1::FormCreate() {
         button->show();
         connect(button, &QPushButton::clicked, this,
                 [this, button] { Dispatch([this, button] { Button1Click(button); }); });
-        RegisterCountButtons[i] = button;
+        RegisterCountButtons[reg - 1] = button;
     }
+}
 
+int TForm1::CreateGrid(const Layout& layout) {
     ui.ScrollBox1->move(layout.scrollLeft, layout.scrollTop);
     QWidget* grid = ui.ScrollBox1->widget();
     for (int row = 1; row <= kRows; ++row) {
@@ -264,33 +239,30 @@ void TForm1::FormCreate() {
         ProgramCells[OperandCell(row) - 1] = operand;
         ProgramCells[RowNumberCell(row) - 1] = rowNumber;
     }
-    const QWidget* lastColumn = ProgramCells[RowNumberCell(1) - 1];
-    const int x = lastColumn->x() + lastColumn->width();
+    const TEdit& lastColumn = Cell(RowNumberCell(1));
+    return lastColumn.x() + lastColumn.width();
+}
 
-    ui.ScrollBox1->resize(x + ui.Shape1->width() + ui.Shape4->width() + 25, layout.panel1.height);
+// The pointer stands right of the grid; its saved places move with it.
+void TForm1::ShiftPointer(int gridRight) {
+    if (gridRight <= PointerHome[0].x())
+        return;
+    const int d = gridRight - PointerHome[0].x();
+    MovePointer(d, 1);
+    for (QPoint& home : PointerHome)
+        home.rx() += d;
+}
 
-    if (x > PointerHome[0].x()) {
-        const int d = x - PointerHome[0].x();
-        MovePointer(d, 1);
-        for (QPoint& home : PointerHome)
-            home.rx() += d;
-    }
-
-    ProgramCells[InstructionCell(1) - 1]->SetText(QStringLiteral("stp"));
-    Match = ComputeMatchGeometry(RegisterBoxes[0]->height());
-    ui.Button1->hide();
-
-    // Focus follows the register buttons, the commands, then the grid row by row.
+// Focus follows the register buttons, the commands, then the grid row by row.
+void TForm1::SetFocusOrder() {
     QWidgetList order(RegisterNumberButtons.begin(), RegisterNumberButtons.end());
     order.append(QWidgetList(RegisterCountButtons.begin(), RegisterCountButtons.end()));
     order << ui.Button2 << ui.load << ui.Button3 << ui.Button4 << ui.Button6 << ui.Button7
           << ui.ScrollBar1;
     for (int row = 1; row <= kRows; ++row)
-        order << ProgramCells[InstructionCell(row) - 1] << ProgramCells[OperandCell(row) - 1];
+        order << &Cell(InstructionCell(row)) << &Cell(OperandCell(row));
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
-
-    FitScrollRange();
 }
 
 void TForm1::FitScrollRange() {
@@ -326,15 +298,15 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 std::string TForm1::CellText(int cell) const {
-    return ToCp1252(ProgramCells[cell - 1]->Text());
+    return ToCp1252(Cell(cell).Text());
 }
 
 std::string TForm1::RegisterText(int reg) const {
-    return ToCp1252(RegisterCountButtons[reg - 1]->text());
+    return ToCp1252(CountButton(reg).text());
 }
 
 void TForm1::SetRegisterText(int reg, const std::string& text) {
-    RegisterCountButtons[reg - 1]->setText(ToQString(text));
+    CountButton(reg).setText(ToQString(text));
 }
 
 void TForm1::MovePointer(int offset, int row) {
@@ -342,7 +314,7 @@ void TForm1::MovePointer(int offset, int row) {
         return;
     TShape* const shapes[] = {ui.Shape1, ui.Shape2, ui.Shape3, ui.Shape4};
     for (int i = 0; i < 4; ++i) {
-        const int top = ProgramCells[InstructionCell(row) - 1]->y() + (i == 3 ? 8 : 5);
+        const int top = Cell(InstructionCell(row)).y() + (i == 3 ? 8 : 5);
         shapes[i]->move(PointerHome[i].x() + offset, top);
     }
 }
@@ -367,23 +339,23 @@ TMemo& TForm1::Memo1() {
     return *memo_;
 }
 
-void TForm1::PaintNewBox(Treg* box) {
-    TCanvas& canvas = box->Canvas();
+void TForm1::PaintNewBox(Treg& box) {
+    TCanvas& canvas = box.Canvas();
     canvas.BrushColor = palette().color(QPalette::Button);
-    canvas.Rectangle(0, 0, box->width(), box->height());
+    canvas.Rectangle(0, 0, box.width(), box.height());
     PaintEmptyBox(box);
 }
 
-void TForm1::PaintEmptyBox(Treg* box) {
-    TCanvas& canvas = box->Canvas();
+void TForm1::PaintEmptyBox(Treg& box) {
+    TCanvas& canvas = box.Canvas();
     canvas.BrushColor = kBlue;
     canvas.PenColor = Qt::black;
-    const int c = box->height() / 2;
-    canvas.RoundRect(0, 0, box->width(), box->height(), c, c);
+    const int c = box.height() / 2;
+    canvas.RoundRect(0, 0, box.width(), box.height(), c, c);
 }
 
 void TForm1::PaintMatch(int reg, std::int32_t k, QColor stick, QColor head) {
-    Treg* box = RegisterBoxes[reg - 1];
+    Treg* box = &Box(reg);
     const std::int64_t offset = (std::int64_t{k} - 1) * Match.pitch;
     // A match that misses the picture changes nothing; skipping it keeps far-off offsets
     // from leaving 32 bits.
@@ -404,22 +376,18 @@ void TForm1::PaintMatch(int reg, std::int32_t k, QColor stick, QColor head) {
 
 void TForm1::DrawMatch(int reg, std::int32_t k) {
     PaintMatch(reg, k, kYellow, kRed);
-    RegisterBoxes[reg - 1]->repaint();
+    Box(reg).repaint();
 }
 
 void TForm1::EraseMatch(int reg, std::int32_t k) {
     PaintMatch(reg, k, kBlue, kBlue);
-    RegisterBoxes[reg - 1]->update();
+    Box(reg).update();
 }
 
 void TForm1::Button1Click(QObject* Sender) {
-    for (int i = 1; i <= kRegisters; ++i) {
-        if (RegisterCountButtons[i - 1] != Sender)
-            continue;
-        const std::int32_t v = Incremented(i, TextToInt(RegisterText(i)));
-        SetRegisterText(i, IntToText(v));
-        DrawMatch(i, v);
-    }
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        if (&CountButton(reg) == Sender)
+            machine.AddMatch(reg);
 }
 
 QFileDialog& TForm1::SaveDialog1() {
@@ -438,7 +406,7 @@ QFileDialog& TForm1::OpenDialog1() {
 bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
     // The dialog offers the name last confirmed in it; a cancelled dialog keeps that name.
     dialog.selectFile(fileName);
-    const int result = dialog.exec();
+    const int result = ExecModal(dialog);
     // The name field's completion list can outlive the dialog on the screen.
     for (QCompleter* completer : dialog.findChildren<QCompleter*>())
         completer->popup()->hide();
@@ -463,9 +431,8 @@ void TForm1::loadClick() {
 }
 
 void TForm1::LoadFile(const QString& fileName) {
-    LoadProgram(FileNameBytes(fileName), [this](int cell, const std::string& text) {
-        ProgramCells[cell - 1]->SetText(ToQString(text));
-    });
+    LoadProgram(FileNameBytes(fileName),
+                [this](int cell, const std::string& text) { Cell(cell).SetText(ToQString(text)); });
 }
 
 void TForm1::Button3Click() {
@@ -473,13 +440,13 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-    ui.Button4->setText(machine.Running ? QStringLiteral("Start") : QStringLiteral("Stopp"));
-    machine.Running = !machine.Running;
+    ui.Button4->setText(run.Running() ? QStringLiteral("Start") : QStringLiteral("Stopp"));
+    run.Toggle();
 }
 
 void TForm1::Button6Click() {
     for (Treg* box : RegisterBoxes) {
-        PaintEmptyBox(box);
+        PaintEmptyBox(*box);
         box->update();
     }
     machine.Reset();
@@ -498,7 +465,7 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Timer1Timer() {
-    if (ReportGate().StepDue(machine.Running, RunGate::Clock::now()))
+    if (run.StepDue())
         machine.ExecuteStep();
     const QScopedValueRollback handling(tickHandlingEvents_, true);
     QCoreApplication::processEvents();

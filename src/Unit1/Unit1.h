@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Failures.h"
 #include "Layout.h"
 #include "Machine.h"
+#include "RunControl.h"
 #include "TEdit.h"
 #include "TMemo.h"
 #include "Treg.h"
@@ -24,11 +26,12 @@ class GridScrolling;
 
 // The main window. Its cells are the program store and its count buttons' captions are the
 // registers: the window is the machine's view, and the machine keeps no copy of either.
+// Failures that leave its handlers go to the report it is given.
 class TForm1 : public QScrollArea, public MachineView {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(FailureReport& report, QWidget* parent = nullptr);
 
     // The machine's view.
     std::string CellText(int cell) const override;
@@ -54,8 +57,19 @@ public:
     void ScrollBar1Change();
     void jmp1Click(QAction* item);
 
-    // The controls, by their design names. Tables are indexed from 0: register i and cell c
-    // are at i - 1 and c - 1.
+    // Enters a handler through the failure boundary. One that arrives while a tick handles
+    // pending events runs right after the tick: a dialog or report box that it opens must not
+    // hold the run timer, which does not fire while its own handler runs.
+    void Dispatch(std::function<void()> handler);
+
+    // Cell 1 to kCells, register 1 to kRegisters.
+    TEdit& Cell(int cell) const { return *ProgramCells[static_cast<std::size_t>(cell - 1)]; }
+    QPushButton& CountButton(int reg) const {
+        return *RegisterCountButtons[static_cast<std::size_t>(reg - 1)];
+    }
+    Treg& Box(int reg) const { return *RegisterBoxes[static_cast<std::size_t>(reg - 1)]; }
+
+    // The controls, by their design names.
     Ui::TForm1 ui;
     std::array<Treg*, kRegisters> RegisterBoxes{};
     std::array<QPushButton*, kRegisters> RegisterNumberButtons{};
@@ -75,6 +89,7 @@ public:
     TEdit* PopupComponent = nullptr; // the instruction cell that opened the menu last
 
     Machine machine{*this};
+    RunControl run;
     std::array<QPoint, 4> PointerHome{}; // Shape1, Shape2, Shape3, Shape4
     MatchGeometry Match{};
 
@@ -83,21 +98,24 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The steps of the creation handler.
     void FormCreate();
-    void PaintNewBox(Treg* box);
-    void PaintEmptyBox(Treg* box);
+    void CreateRegisterBoxes(const Layout& layout);
+    void CreateRegisterButtons(const Layout& layout);
+    int CreateGrid(const Layout& layout); // gives the grid's right edge
+    void ShiftPointer(int gridRight);
+    void SetFocusOrder();
+
+    void PaintNewBox(Treg& box);
+    void PaintEmptyBox(Treg& box);
     void PaintMatch(int reg, std::int32_t k, QColor stick, QColor head);
     void FitScrollRange();
     void FitFrameToScreen();
     bool ExecuteDialog(QFileDialog& dialog, QString& fileName);
     template <class Handler> auto Handle(Handler handler);
-    // Enters a handler through the failure boundary. One that arrives while a tick handles
-    // pending events runs right after the tick: a dialog or report box that it opens must not
-    // hold the run timer, which does not fire while its own handler runs.
-    void Dispatch(std::function<void()> handler);
-    // The run timer's tick; a failure of its step is reported right after it, too.
-    void TimerTick();
+    void TimerTick(); // a failure of its step is reported right after the tick, too
 
+    FailureReport& report_;
     std::unique_ptr<QFileDialog> saveDialog_;
     std::unique_ptr<QFileDialog> openDialog_;
     TMemo* memo_ = nullptr;

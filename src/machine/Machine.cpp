@@ -1,6 +1,7 @@
 #include "Machine.h"
 
 #include "Convert.h"
+#include "Cp1252.h"
 #include "Exceptions.h"
 
 #include <limits>
@@ -9,61 +10,72 @@ namespace zindel {
 
 namespace {
 
-enum class Op { Jmp, Inc, Dec, Isz, Stp };
-
-// Exact, case-sensitive comparison; any other text is a jump.
-Op Decode(const std::string& text) {
-    if (text == "inc")
-        return Op::Inc;
-    if (text == "dec")
-        return Op::Dec;
-    if (text == "isz")
-        return Op::Isz;
-    if (text == "stp")
-        return Op::Stp;
-    return Op::Jmp;
-}
-
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // The lowest value whose decimal text TextToInt still reads.
 constexpr std::int32_t kMin = -kMax;
 
+std::string Text(std::string_view cp1252) {
+    return std::string(cp1252);
+}
+
+// The value of a register after one more match: refuses to pass the largest value that a
+// register text can hold.
+std::int32_t Incremented(int reg, std::int32_t value) {
+    if (value == kMax)
+        throw ERangeError("Register " + IntToText(reg) + Text(" kann nicht über "_cp1252) +
+                          IntToText(kMax) + " steigen");
+    return value + 1;
+}
+
 } // namespace
+
+Instruction Decode(const std::string& text) {
+    if (text == "inc")
+        return Instruction::Inc;
+    if (text == "dec")
+        return Instruction::Dec;
+    if (text == "isz")
+        return Instruction::Isz;
+    if (text == "stp")
+        return Instruction::Stp;
+    return Instruction::Jmp;
+}
 
 int Machine::RegisterOperand(int row) const {
     const std::int32_t n = TextToInt(view_.CellText(OperandCell(row)));
     if (n < 1 || n > kRegisters)
         throw ERangeError("Register " + IntToText(n) +
-                          " gibt es nicht; die Register hei\xDF"
-                          "en 1 bis 8");
+                          Text(" gibt es nicht; die Register heißen 1 bis 8"_cp1252));
     return n;
 }
 
-void Machine::ExecuteStep() {
+Instruction Machine::ExecuteStep() {
     const std::int32_t row = ProgramCounter;
     if (row < 1 || row > kRows)
-        throw ERangeError("Zeile " + IntToText(row) +
-                          " gibt es nicht; der Programmz\xE4hler muss auf eine Zeile von 1 bis 31 "
-                          "zeigen");
+        throw ERangeError(
+            "Zeile " + IntToText(row) +
+            Text(
+                " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 zeigen"_cp1252));
     view_.MovePointer(0, row);
 
     // Each instruction reads and checks everything before it changes anything, so a failed
     // step leaves the machine as it was, with the pointer beside the failing row.
-    switch (Decode(view_.CellText(InstructionCell(row)))) {
-    case Op::Jmp:
+    const Instruction instruction = Decode(view_.CellText(InstructionCell(row)));
+    switch (instruction) {
+    case Instruction::Jmp:
         ProgramCounter = TextToInt(view_.CellText(OperandCell(row)));
-        return;
-    case Op::Stp:
-        return;
-    case Op::Inc: {
+        break;
+    case Instruction::Stp:
+        break;
+    case Instruction::Inc: {
         const int n = RegisterOperand(row);
         const std::int32_t next = Incremented(n, TextToInt(view_.RegisterText(n)));
         ++ProgramCounter;
         view_.DrawMatch(n, next);
         view_.SetRegisterText(n, IntToText(next));
-        return;
+        break;
     }
-    case Op::Dec: {
+    case Instruction::Dec: {
         const int n = RegisterOperand(row);
         const std::int32_t v = TextToInt(view_.RegisterText(n));
         if (v <= kMin)
@@ -72,24 +84,22 @@ void Machine::ExecuteStep() {
         ++ProgramCounter;
         view_.EraseMatch(n, v);
         view_.SetRegisterText(n, IntToText(v - 1));
-        return;
+        break;
     }
-    case Op::Isz: {
+    case Instruction::Isz: {
         const int n = RegisterOperand(row);
         const bool empty = TextToInt(view_.RegisterText(n)) == 0;
         ProgramCounter += empty ? 2 : 1;
-        return;
+        break;
     }
     }
+    return instruction;
 }
 
-std::int32_t Incremented(int reg, std::int32_t value) {
-    if (value == kMax)
-        throw ERangeError("Register " + IntToText(reg) +
-                          " kann nicht \xFC"
-                          "ber " +
-                          IntToText(kMax) + " steigen");
-    return value + 1;
+void Machine::AddMatch(int reg) {
+    const std::int32_t v = Incremented(reg, TextToInt(view_.RegisterText(reg)));
+    view_.SetRegisterText(reg, IntToText(v));
+    view_.DrawMatch(reg, v);
 }
 
 void Machine::Reset() {

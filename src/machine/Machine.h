@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,54 +33,38 @@ public:
     virtual void EraseMatch(int reg, std::int32_t k) = 0;
 };
 
-// The register machine: its counter and run flag, the instruction step and the reset.
+// The five instruction words; every other text is executed as a jump.
+enum class Instruction { Jmp, Inc, Dec, Isz, Stp };
+
+// The instruction that a cell text names: exact, case-sensitive comparison.
+Instruction Decode(const std::string& text);
+
+// The register machine: its counter, the instruction step, the manual increment of a register
+// and the reset.
 class Machine {
 public:
     explicit Machine(MachineView& view) : view_(view) {}
 
-    // Executes the row ProgramCounter names. Throws EConvertError when a text cannot be read,
-    // and ERangeError when the counter names no row, the operand names no register or a
-    // register would leave the range its text can hold. A failed step changes no register and
-    // draws nothing; messages are Windows-1252 texts like the cells.
-    void ExecuteStep();
+    // Executes the row ProgramCounter names and gives the instruction it executed. Throws
+    // EConvertError when a text cannot be read, and ERangeError when the counter names no row,
+    // the operand names no register or a register would leave the range its text can hold. A
+    // failed step changes no register and draws nothing; messages are Windows-1252 texts like
+    // the cells.
+    Instruction ExecuteStep();
 
-    // Every register to "0", the counter to row 1 and the pointer beside it. The run flag
-    // stays as it is.
+    // One more match in a register, as a click on its count button puts it there: the text is
+    // written first and the match painted after, where the step paints first.
+    void AddMatch(int reg);
+
+    // Every register to "0", the counter to row 1 and the pointer beside it.
     void Reset();
 
     std::int32_t ProgramCounter = 1;
-    bool Running = false;
 
 private:
     int RegisterOperand(int row) const;
 
     MachineView& view_;
-};
-
-// The value of register reg after one more match: refuses to pass the largest value that a
-// register text can hold. The step and the manual increment share the rule.
-std::int32_t Incremented(int reg, std::int32_t value);
-
-// Whether a tick of the run timer executes a step. While a failure report is open, and for a
-// grace period after it closed, ticks step no more: so a row that keeps failing never stacks
-// reports, and the pupil has time to click "Stopp" or correct the cell.
-class RunGate {
-public:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kGrace{1500};
-
-    bool StepDue(bool running, Clock::time_point now) const {
-        return running && openReports_ == 0 && now >= resumeAt_;
-    }
-    void ReportOpened() { ++openReports_; }
-    void ReportClosed(Clock::time_point now) {
-        --openReports_;
-        resumeAt_ = now + kGrace;
-    }
-
-private:
-    int openReports_ = 0;
-    Clock::time_point resumeAt_{};
 };
 
 } // namespace zindel

@@ -24,22 +24,21 @@ enum ExitCode { kHalted = 0, kStepFailed = 1, kBadInput = 2, kLimitReached = 3 }
 constexpr const char* kHelp =
     "Aufruf: zindel-run [--set N=W]... [--max-steps N] [--trace] DATEI\n"
     "\n"
-    "F\xFChrt ein Programm des Zindel-Computers aus einer .zdl-Datei ohne Fenster aus.\n"
-    "Alle Register beginnen bei 0, der Programmz\xE4hler bei Zeile 1.\n"
+    "Führt ein Programm des Zindel-Computers aus einer .zdl-Datei ohne Fenster aus.\n"
+    "Alle Register beginnen bei 0, der Programmzähler bei Zeile 1.\n"
     "\n"
     "  --set N=W        Register N (1 bis 8) beginnt mit dem Wert W, z. B. --set 1=5\n"
-    "  --max-steps N    h\xF6"
-    "chstens N Schritte ausf\xFChren (Vorgabe 1000000)\n"
+    "  --max-steps N    höchstens N Schritte ausführen (Vorgabe 1000000)\n"
     "  --trace          nach jedem Schritt eine Zeile: Schritt, Zeile, Befehl,\n"
     "                   Operand und die acht Register\n"
     "  --help           diese Hilfe\n"
     "\n"
-    "Das Programm l\xE4uft, bis es einen stp-Befehl ausgef\xFChrt hat, ein Schritt\n"
+    "Das Programm läuft, bis es einen stp-Befehl ausgeführt hat, ein Schritt\n"
     "scheitert oder die Schrittgrenze erreicht ist. Zum Schluss steht auf der\n"
     "Standardausgabe eine Zeile\n"
     "  steps=S pc=P r1=W1 ... r8=W8\n"
-    "mit der Zahl der ausgef\xFChrten Schritte (der letzte stp-Schritt z\xE4hlt mit,\n"
-    "ein gescheiterter nicht) und dem Programmz\xE4hler danach.\n"
+    "mit der Zahl der ausgeführten Schritte (der letzte stp-Schritt zählt mit,\n"
+    "ein gescheiterter nicht) und dem Programmzähler danach.\n"
     "\n"
     "Exit-Status: 0 angehalten bei stp, 1 ein Schritt ist gescheitert,\n"
     "2 falscher Aufruf oder Datei nicht lesbar, 3 Schrittgrenze erreicht.\n";
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
     try {
         options = ParseArguments(std::vector<std::string_view>(argv + 1, argv + argc));
         if (options.help) {
-            std::cout << Cp1252ToUtf8(kHelp);
+            std::cout << kHelp;
             return kHalted;
         }
         LoadProgram(options.file,
@@ -147,9 +146,7 @@ int main(int argc, char** argv) {
     try {
         while (steps < options.maxSteps) {
             const std::int32_t row = machine.ProgramCounter;
-            const bool halts =
-                row >= 1 && row <= kRows && view.CellText(InstructionCell(row)) == "stp";
-            machine.ExecuteStep();
+            const bool halts = machine.ExecuteStep() == Instruction::Stp;
             ++steps;
             if (options.trace) {
                 std::cout << "step=" << steps << " row=" << row << " \""

@@ -1,4 +1,4 @@
-#include "Text.h"
+#include "TextCrossing.h"
 
 #include "Cp1252.h"
 
