@@ -1,4 +1,5 @@
 #include "Convert.h"
+#include "Cp1252.h"
 #include "Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,12 @@ TEST(IntToText, GivesShortestDecimalText) {
 TEST(IntToText, ReadsBackForEveryValueTextToIntAccepts) {
     for (std::int64_t v = -2147483647; v <= 2147483647; v += 65537 * 7)
         EXPECT_EQ(TextToInt(IntToText(static_cast<std::int32_t>(v))), v);
+}
+
+TEST(Cp1252, ReadableTextsBecomeTheCodePagesBytes) {
+    EXPECT_EQ("Programmzähler"_cp1252, "Programmz\xE4hler");
+    EXPECT_EQ("heißen Übung €"_cp1252, "hei\xDF"
+                                       "en \xDC"
+                                       "bung \x80");
+    EXPECT_EQ(""_cp1252, "");
 }

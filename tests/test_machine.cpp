@@ -1,3 +1,4 @@
+#include "Cp1252.h"
 #include "Exceptions.h"
 #include "FakeView.h"
 #include "Machine.h"
@@ -119,25 +120,17 @@ TEST_F(MachineTest, FailedStepChangesNothingButThePointer) {
         const char* instruction;
         const char* operand;
         const char* reg3;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"inc", "", "0", "'' is not a valid integer value"},
         {"jmp", "x", "0", "'x' is not a valid integer value"},
         {"", "", "0", "'' is not a valid integer value"},
         {"dec", "3 ", "0", "'3 ' is not a valid integer value"},
         {"isz", "-$3", "0", "'-$3' is not a valid integer value"},
-        {"inc", "9", "0",
-         "Register 9 gibt es nicht; die Register hei\xDF"
-         "en 1 bis 8"},
-        {"dec", "0", "0",
-         "Register 0 gibt es nicht; die Register hei\xDF"
-         "en 1 bis 8"},
-        {"isz", "-1", "0",
-         "Register -1 gibt es nicht; die Register hei\xDF"
-         "en 1 bis 8"},
-        {"inc", "3", "2147483647",
-         "Register 3 kann nicht \xFC"
-         "ber 2147483647 steigen"},
+        {"inc", "9", "0", "Register 9 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
+        {"dec", "0", "0", "Register 0 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
+        {"isz", "-1", "0", "Register -1 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
+        {"inc", "3", "2147483647", "Register 3 kann nicht über 2147483647 steigen"_cp1252},
         {"dec", "3", "-2147483647", "Register 3 kann nicht unter -2147483647 fallen"},
     };
     for (const auto& c : cases) {
@@ -170,9 +163,10 @@ TEST_F(MachineTest, CounterOutsideTheRowsFailsWithoutTouchingTheView) {
             m.ExecuteStep();
             ADD_FAILURE() << "step succeeded";
         } catch (const ERangeError& e) {
-            EXPECT_EQ(e.Message(), "Zeile " + std::to_string(pc) +
-                                       " gibt es nicht; der Programmz\xE4hler muss auf eine "
-                                       "Zeile von 1 bis 31 zeigen");
+            EXPECT_EQ(
+                e.Message(),
+                "Zeile " + std::to_string(pc) +
+                    " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 zeigen"_cp1252);
         }
         EXPECT_EQ(m.ProgramCounter, pc);
         EXPECT_TRUE(v.pointer.empty());

@@ -63,7 +63,7 @@ char UnicodeToCp1252(char32_t character);
 std::string Cp1252ToUtf8(std::string_view text);
 
 // "Programmzähler"_cp1252: a German text written readably, as the machine's bytes.
-template <cp1252::Literal text> constexpr std::string_view operator""_cp1252() {
+template <cp1252::Literal text> std::string operator""_cp1252() {
     return {text.bytes, text.size};
 }
 

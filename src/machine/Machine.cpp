@@ -14,15 +14,11 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 // The lowest value whose decimal text TextToInt still reads.
 constexpr std::int32_t kMin = -kMax;
 
-std::string Text(std::string_view cp1252) {
-    return std::string(cp1252);
-}
-
 // The value of a register after one more match: refuses to pass the largest value that a
 // register text can hold.
 std::int32_t Incremented(int reg, std::int32_t value) {
     if (value == kMax)
-        throw ERangeError("Register " + IntToText(reg) + Text(" kann nicht über "_cp1252) +
+        throw ERangeError("Register " + IntToText(reg) + " kann nicht über "_cp1252 +
                           IntToText(kMax) + " steigen");
     return value + 1;
 }
@@ -45,17 +41,16 @@ int Machine::RegisterOperand(int row) const {
     const std::int32_t n = TextToInt(view_.CellText(OperandCell(row)));
     if (n < 1 || n > kRegisters)
         throw ERangeError("Register " + IntToText(n) +
-                          Text(" gibt es nicht; die Register heißen 1 bis 8"_cp1252));
+                          " gibt es nicht; die Register heißen 1 bis 8"_cp1252);
     return n;
 }
 
 Instruction Machine::ExecuteStep() {
     const std::int32_t row = ProgramCounter;
     if (row < 1 || row > kRows)
-        throw ERangeError(
-            "Zeile " + IntToText(row) +
-            Text(
-                " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 zeigen"_cp1252));
+        throw ERangeError("Zeile " + IntToText(row) +
+                          " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 "
+                          "zeigen"_cp1252);
     view_.MovePointer(0, row);
 
     // Each instruction reads and checks everything before it changes anything, so a failed
