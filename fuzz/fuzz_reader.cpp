@@ -2,6 +2,7 @@
 // reading of the same bytes.
 #include "Machine.h"
 #include "ProgramFile.h"
+#include "ReferenceReader.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,28 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
-
-std::vector<std::string> Reference(std::string_view bytes) {
-    const auto end = bytes.find('\x1A');
-    if (end != std::string_view::npos)
-        bytes = bytes.substr(0, end);
-    std::vector<std::string> lines;
-    while (lines.size() < zindel::kCells) {
-        const auto cr = bytes.find('\r');
-        lines.emplace_back(bytes.substr(0, cr));
-        if (cr == std::string_view::npos) {
-            bytes = {};
-            continue;
-        }
-        bytes.remove_prefix(cr + 1);
-        if (!bytes.empty() && bytes.front() == '\n')
-            bytes.remove_prefix(1);
-    }
-    return lines;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const int fd = memfd_create("program", 0);
@@ -45,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 lines[line] = std::move(text);
     });
     close(fd);
-    if (lines != Reference({reinterpret_cast<const char*>(data), size}))
+    if (lines != ReferenceLines({reinterpret_cast<const char*>(data), size}))
         std::abort();
     return 0;
 }

@@ -137,19 +137,22 @@ public:
         return count;
     }
 
-    // The whole screen, a pixel a value, row by row.
-    std::vector<unsigned long> Screen() {
-        const Window root = DefaultRootWindow(display_);
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(display_, root, &attributes);
-        XImage* image = XGetImage(display_, root, 0, 0, unsigned(attributes.width),
-                                  unsigned(attributes.height), AllPlanes, ZPixmap);
+    // A rectangle of the screen, a pixel a value, row by row.
+    std::vector<unsigned long> Region(int left, int top, int width, int height) {
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), left, top,
+                                  unsigned(width), unsigned(height), AllPlanes, ZPixmap);
         std::vector<unsigned long> pixels;
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
         XDestroyImage(image);
         return pixels;
+    }
+
+    std::vector<unsigned long> Screen() {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
+        return Region(0, 0, attributes.width, attributes.height);
     }
 
     unsigned long Pixel(int x, int y) {

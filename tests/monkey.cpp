@@ -6,6 +6,7 @@
 //          EXAMPLES_FOLDER
 //
 // The seed is printed first; the same seed replays the same run on the same platform.
+#include "ReferenceReader.h"
 #include "Sandbox.h"
 
 #include "Convert.h"
@@ -41,6 +42,7 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,26 +78,6 @@ long ResidentKilobytes() {
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
-}
-
-// The 93 lines of a program file, read plainly: a line ends at CR (and an LF right after it),
-// Ctrl-Z or the end ends the data.
-std::vector<std::string> ReferenceLines(std::string bytes) {
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (lines.size() < kCells) {
-        const std::size_t cr = bytes.find('\r', at);
-        if (at >= bytes.size()) {
-            lines.emplace_back();
-            continue;
-        }
-        lines.push_back(bytes.substr(at, cr == std::string::npos ? std::string::npos : cr - at));
-        at = cr == std::string::npos ? bytes.size() : cr + 1;
-        if (at < bytes.size() && bytes[at] == '\n')
-            ++at;
-    }
-    return lines;
 }
 
 std::atomic<long> gHeartbeat{0};
@@ -686,6 +668,7 @@ int RunMonkey(const Options& options, const Sandbox& sandbox) {
         return 1;
     }
     form.activateWindow();
+    ::prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
 
     // The watchdog: an action that does not come back within half a minute is a hang.
     std::atomic<bool> finished{false};
@@ -700,6 +683,10 @@ int RunMonkey(const Options& options, const Sandbox& sandbox) {
             } else if (Clock::now() - since > std::chrono::seconds(30)) {
                 std::fprintf(stderr, "hangs after action %ld (seed %llu)\n", last,
                              static_cast<unsigned long long>(options.seed));
+                // Where it hangs, where a debugger is at hand.
+                const std::string where = "gdb -p " + std::to_string(::getpid()) +
+                                          " -batch -ex 'thread apply 1 bt 40' >&2 2>/dev/null";
+                [[maybe_unused]] const int shown = std::system(where.c_str());
                 std::_Exit(4);
             }
         }

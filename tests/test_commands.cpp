@@ -82,6 +82,28 @@ TEST_F(CommandTest, ChoiceReplacesAnyTextWithEitherButton) {
     EXPECT_EQ(Cell(InstructionCell(9))->text(), "dec");
 }
 
+TEST_F(CommandTest, AChoiceReplacesATextTooLongToEditWhole) {
+    TEdit* cell = Cell(InstructionCell(4));
+    cell->SetText(QString(TEdit::kLongestEditable + 10, QLatin1Char('x')));
+    ASSERT_TRUE(cell->isReadOnly());
+    RightClick(cell);
+    Choose("inc");
+    EXPECT_EQ(cell->Text(), "inc");
+    EXPECT_EQ(F().CellText(InstructionCell(4)), "inc");
+    EXPECT_FALSE(cell->isReadOnly());
+}
+
+TEST_F(CommandTest, TheRightButtonReleasedOutsideTheCellOpensNothing) {
+    QLineEdit* cell = Cell(InstructionCell(6));
+    QWidget* popup = PopupOf([&] {
+        QTest::mousePress(F().windowHandle(), Qt::RightButton, {}, InWindow(cell, {10, 10}));
+        QTest::mouseRelease(F().windowHandle(), Qt::RightButton, {},
+                            InWindow(cell, {cell->width() + 20, 10}));
+    });
+    EXPECT_EQ(popup, nullptr);
+    EXPECT_FALSE(F().PopupMenu1.isVisible());
+}
+
 TEST_F(CommandTest, TheMenuKeyOpensTheMenuAtTheCellsCorner) {
     QLineEdit* cell = Cell(InstructionCell(3));
     cell->setFocus();

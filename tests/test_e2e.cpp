@@ -44,7 +44,11 @@ TEST_F(Program, ShowsTheMachineAndEndsWithZeroWhenClosed) {
 }
 
 TEST_F(Program, ClosingDuringARunEndsWithZero) {
-    x.Click(420, 32); // "Start"
+    const auto button = [&] { return x.Region(376, 16, 89, 33); }; // "Start"
+    const auto start = button();
+    x.Click(420, 32);
+    // The run has begun once the button reads "Stopp".
+    ASSERT_TRUE(WaitFor([&] { return button() != start; })) << "the run did not start";
     std::this_thread::sleep_for(300ms);
     x.Close(window);
     EXPECT_EQ(program.ExitCode(), 0);

@@ -1,4 +1,5 @@
 // Saving and loading through the real window, its dialogs driven without blocking.
+#include "ReferenceReader.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
 
@@ -7,6 +8,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QListView>
 #include <QTest>
@@ -152,6 +155,40 @@ TEST_F(FileTest, EveryByteAndAnyLengthSurvivesALoadAndASave) {
     EXPECT_EQ(TempDir::Read(dir / "out.zdl"), bytes);
 }
 
+TEST_F(FileTest, NamesWithUmlautsAndBlanksAreTheFilesOnTheDisk) {
+    SetRow(3, "inc", "7");
+    const std::string name = "Übung 1.zdl"; // the bytes of the name on the disk: UTF-8
+    Save(QString::fromUtf8(dir / name));
+    ASSERT_TRUE(std::filesystem::exists(dir / name));
+    EXPECT_EQ(TempDir::Read(dir / name).substr(17, 11), "inc\r\n7\r\n3\r\n");
+    SetRow(3, "", "");
+    Load(QString::fromUtf8(dir / name));
+    EXPECT_EQ(Cell(InstructionCell(3))->text(), "inc");
+    EXPECT_EQ(Cell(OperandCell(3))->text(), "7");
+}
+
+TEST_F(FileTest, TheToolkitsDialogsSpeakGerman) {
+    const auto buttons = [](QFileDialog& dialog) {
+        QStringList texts;
+        for (auto* button : dialog.findChild<QDialogButtonBox*>()->buttons())
+            texts << button->text().remove(QLatin1Char('&'));
+        return texts;
+    };
+    AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(buttons(dialog), (QStringList{"Speichern", "Abbrechen"}));
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("fileTypeLabel"))->text(),
+                  "Dateien des Typs:");
+        dialog.reject();
+    });
+    F().ui.Button2->click();
+    AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+        EXPECT_EQ(buttons(dialog), (QStringList{"Öffnen", "Abbrechen"}));
+        dialog.reject();
+    });
+    F().ui.load->click();
+    EXPECT_EQ(DropDialogAnswers(), 0);
+}
+
 TEST_F(FileTest, LineFeedsAloneMakeOneTextInRowOne) {
     TempDir::Write(dir / "lf.zdl", "inc\n1\n1\n");
     Load(Q(dir / "lf.zdl"));
@@ -239,13 +276,12 @@ TEST_F(FileTest, ARandomBinaryFileComesBackAsTheFormatReadsIt) {
         if (b == '\x1A')
             b = 'z';
     TempDir::Write(dir / "random.bin", bytes);
-    std::array<std::string, kCells + 1> read;
-    LoadProgram(dir / "random.bin", [&](int cell, std::string text) { read[cell] = text; });
-
     Load(Q(dir / "random.bin"));
     Save(Q(dir / "again.zdl"));
-    EXPECT_EQ(TempDir::Read(dir / "again.zdl"),
-              EncodeProgram([&](int cell) { return read[cell]; }));
+    std::string expected;
+    for (const std::string& line : ReferenceLines(bytes))
+        expected += line + "\r\n";
+    EXPECT_EQ(TempDir::Read(dir / "again.zdl"), expected);
 }
 
 TEST_F(FileTest, AFileOfAMillionLinesFillsTheProgramFromItsStart) {

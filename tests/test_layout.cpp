@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using zindel::ComputeLayout;
 using zindel::ComputeMatchGeometry;
 using zindel::Layout;
@@ -74,7 +77,85 @@ TEST(Layout, SpecialScreens) {
     // A very wide screen keeps every value in range.
     const Layout huge = ComputeLayout(1000000, 1000000);
     EXPECT_EQ(huge.panel1.left, 588235);
-    EXPECT_EQ(huge.rowTops[7], 7 * (800000 - 10000) / 8 + 10000);
+    EXPECT_EQ(huge.rowTops[7], 701250);
+}
+
+namespace {
+
+// The proportions as the window's design computes them: an integer times a factor held in
+// 80-bit extended precision, rounded to nearest there, truncated toward zero.
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64, "80-bit extended precision");
+__extension__ using Wide = unsigned __int128; // holds a significand times a small integer
+
+// The extended value nearest to p/q, moved by one unit where it lies on the wrong side: above
+// p/q for the factors held slightly above their values, below for 10/17, whose expansion is
+// cut after 64 digits.
+Extended Factor(int p, int q, bool above) {
+    Extended x = Extended(p) / Extended(q);
+    int exponent = 0;
+    const Extended fraction = std::frexp(x, &exponent); // x = fraction * 2^exponent
+    const auto significand = static_cast<Wide>(std::ldexp(fraction, 64));
+    // x < p/q exactly when significand * q < p * 2^(64 - exponent).
+    const bool below = significand * unsigned(q) < Wide(p) << (64 - exponent);
+    if (above && below)
+        x = std::nextafter(x, Extended(2));
+    if (!above && !below)
+        x = std::nextafter(x, Extended(0));
+    return x;
+}
+
+long long Trunc(Extended x) {
+    return static_cast<long long>(std::trunc(x));
+}
+
+} // namespace
+
+TEST(Layout, IntegerFormsEqualTheProportionsInExtendedPrecision) {
+    const Extended f1017 = Factor(10, 17, false), f04 = Factor(2, 5, true),
+                   f01 = Factor(1, 10, true), f00125 = Factor(1, 80, true),
+                   f005 = Factor(1, 20, true), f130 = Factor(1, 30, true),
+                   f115 = Factor(1, 15, true), f0125 = 0.125L;
+    const auto check = [&](long long W, long long H) {
+        const Layout l = ComputeLayout(W, H);
+        const long long p1w = Trunc(W * f04 - W * f01);
+        const long long p1h = Trunc((8 * H) * f01);
+        const long long margin = Trunc(p1h * f00125);
+        ASSERT_EQ(l.panel1, (Layout::Rect{int(Trunc(W * f1017)), int(Trunc(W * f01)), int(p1w),
+                                          int(p1h)}))
+            << W << " x " << H;
+        ASSERT_EQ(l.rowMargin, margin);
+        ASSERT_EQ(l.boxLeft, Trunc(p1w * f005));
+        ASSERT_EQ(l.rowHeight, Trunc((p1h - margin) * f0125 - margin));
+        for (int i = 1; i <= 8; ++i)
+            ASSERT_EQ(l.rowTops[i - 1], Trunc((i - 1) * (p1h - margin) * f0125) + margin);
+        ASSERT_EQ(l.numberLeft, Trunc(23 * f005));
+        ASSERT_EQ(l.countLeft, Trunc(30 * f005));
+        ASSERT_EQ(l.scrollLeft, Trunc(W * f130));
+        ASSERT_EQ(l.instructionWidth, Trunc(W * f005));
+        ASSERT_EQ(l.operandWidth, Trunc(W * f115));
+    };
+    for (long long W = 0; W <= 40000; ++W)
+        check(W, 768);
+    for (long long H = 0; H <= 40000; ++H)
+        check(1024, H);
+    check(1000000, 1000000);
+}
+
+TEST(MatchGeometry, IntegerFormsEqualTheProportionsInExtendedPrecision) {
+    const Extended f01 = Factor(1, 10, true), f015 = Factor(3, 20, true),
+                   f04 = Factor(2, 5, true);
+    for (int H = 1; H <= 5000; ++H) {
+        const long long a = Trunc(H * f01);
+        const long long b = Trunc(a - (3 * a - H) * f015);
+        const long long d = Trunc(a * 0.25L);
+        const long long e = Trunc(a * f04);
+        const MatchGeometry m = ComputeMatchGeometry(H);
+        ASSERT_EQ(m.stick[1][0], a) << H;
+        ASSERT_EQ(m.stick[2][0], b) << H;
+        ASSERT_EQ(m.head[0][0], a - d) << H;
+        ASSERT_EQ(m.head[1][1], 2 * a + e) << H;
+    }
 }
 
 TEST(MatchGeometry, WorkedValues) {

@@ -1,3 +1,4 @@
+#include "Convert.h"
 #include "Cp1252.h"
 #include "Exceptions.h"
 #include "FakeView.h"
@@ -112,6 +113,26 @@ TEST_F(MachineTest, EachInstructionChangesCounterRegistersAndMatches) {
         EXPECT_EQ(v.pointer, (std::vector<std::pair<int, int>>{{0, c.row}}));
         for (int reg : {1, 2, 4, 5, 6, 7, 8})
             EXPECT_EQ(v.RegisterText(reg), "0");
+    }
+}
+
+TEST_F(MachineTest, IncDecAndIszReachEveryRegisterFromOneToEight) {
+    for (int reg = 1; reg <= kRegisters; ++reg) {
+        SCOPED_TRACE(reg);
+        FakeView v;
+        Machine m(v);
+        const std::string operand = IntToText(reg);
+        v.SetRow(1, "inc", operand);
+        v.SetRow(2, "inc", operand);
+        v.SetRow(3, "dec", operand);
+        v.SetRow(4, "isz", operand);
+        for (int step = 0; step < 4; ++step)
+            m.ExecuteStep();
+        EXPECT_EQ(m.ProgramCounter, 5); // register reg holds 1: no skip
+        for (int other = 1; other <= kRegisters; ++other)
+            EXPECT_EQ(v.RegisterText(other), other == reg ? "1" : "0");
+        EXPECT_EQ(v.matches, (std::vector<FakeView::Match>{
+                                 {reg, 1, true}, {reg, 2, true}, {reg, 2, false}}));
     }
 }
 

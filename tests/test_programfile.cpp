@@ -124,6 +124,17 @@ TEST(ProgramFormat, ReadingRules) {
         {"blanks kept", "   \r\n  x  \r\n", {"   ", "  x  "}},
         {"long line", longLine + "\r\nb", {longLine, "b"}},
         {"NUL bytes", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        // The reader takes the file in pieces of 64 KiB: line ends on and across their edges.
+        {"CR LF across a piece's edge", std::string(65535, 'p') + "\r\nb\r\nc",
+         {std::string(65535, 'p'), "b", "c"}},
+        {"CR LF after a piece's edge", std::string(65536, 'p') + "\r\nb",
+         {std::string(65536, 'p'), "b"}},
+        {"CR at a piece's end, text after", std::string(65535, 'p') + "\rb\r\n",
+         {std::string(65535, 'p'), "b"}},
+        {"Ctrl-Z on a piece's edge", std::string(65536, 'p') + "\x1A" + "b",
+         {std::string(65536, 'p')}},
+        {"lines across many pieces", std::string(200000, 'q') + "\r\n" + std::string(70000, 'r'),
+         {std::string(200000, 'q'), std::string(70000, 'r')}},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -225,8 +236,11 @@ TEST(ProgramFile, LoadingAPipeFailsWithoutWaiting) {
 TEST(ProgramFile, TooManyOpenFilesIsCodeFour) {
     TempDir dir;
     TempDir::Write(dir / "p.zdl", "stp\r\n");
-    // The sanitizers' first look at a failure object needs a descriptor: let them look now.
-    EXPECT_EQ(EInOutError(4).Code(), 4);
+    // The sanitizers' first look at a thrown failure needs a descriptor: let them look now.
+    try {
+        throw EInOutError(4);
+    } catch (const EInOutError&) {
+    }
     rlimit old{};
     ::getrlimit(RLIMIT_NOFILE, &old);
     std::vector<int> fds{::open("/dev/null", O_RDONLY)};
@@ -318,6 +332,15 @@ TEST(ProgramFile, ReadOnlyFoldersAndFilesRefuseTheSaveAndKeepTheFile) {
     EXPECT_EQ(TempDir::Read(dir / "locked.zdl"), "locked");
 }
 
+// Bytes this process has read from files so far.
+long long BytesRead() {
+    std::ifstream io("/proc/self/io");
+    for (std::string line; std::getline(io, line);)
+        if (line.rfind("rchar:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
 TEST(ProgramFile, AMillionLinesAreReadOnlyAsFarAsTheProgramGoes) {
     TempDir dir;
     {
@@ -325,7 +348,13 @@ TEST(ProgramFile, AMillionLinesAreReadOnlyAsFarAsTheProgramGoes) {
         for (int i = 0; i < 1000000; ++i)
             out << i << "\r\n";
     }
-    ProgramReader reader(dir / "big.zdl");
-    for (int line = 0; line < kCells; ++line)
-        ASSERT_EQ(reader.ReadLine(), std::to_string(line));
+    const long long before = BytesRead();
+    std::vector<std::string> lines;
+    LoadProgram(dir / "big.zdl", [&](int, std::string text) { lines.push_back(text); });
+    const long long read = BytesRead() - before;
+    EXPECT_EQ(lines.size(), std::size_t(kCells));
+    EXPECT_GT(read, 0);
+    // The program lies in the first 64 KiB piece of the 8.9 MB file; reading this count
+    // itself adds a few bytes.
+    EXPECT_LE(read, 64 * 1024 + 4096);
 }

@@ -64,7 +64,6 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
         }
     }
     EXPECT_TRUE(F().ui.Button1->isHidden());
-    EXPECT_TRUE(F().Memo1().isHidden());
     EXPECT_EQ(F().windowTitle().left(20), "Der Zindel-Computer ");
     EXPECT_GT(F().windowTitle().size(), 20);
 
@@ -76,6 +75,12 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
     EXPECT_EQ(stacking,
               (QStringList{"Panel1", "Panel5", "Panel6", "Button1", "Button2", "load", "Button3",
                            "Button4", "Button6", "Memo1", "Button7", "ScrollBar1", "ScrollBox1"}));
+    // The help panel is not on the screen until "Hilfe!" is clicked: above the panels, its
+    // place shows the window's face colour, then the panel's window colour.
+    const auto helpPlace = [&] { return F().grab().toImage().pixel(500, 98) & 0xFFFFFF; };
+    EXPECT_EQ(helpPlace(), F().palette().color(QPalette::Button).rgb() & 0xFFFFFF);
+    F().ui.Button7->click();
+    EXPECT_EQ(helpPlace(), F().palette().color(QPalette::Base).rgb() & 0xFFFFFF);
 }
 
 TEST_F(WindowTest, MachineAreaFollowsTheWorkedTable) {
@@ -116,6 +121,8 @@ TEST_F(WindowTest, InitialState) {
     EXPECT_FALSE(F().run.Running());
     EXPECT_EQ(F().Timer1.interval(), 55);
     EXPECT_TRUE(F().Timer1.isActive());
+    // A coarse timer fires up to 5 % early, which would run a program faster than its speed.
+    EXPECT_EQ(F().Timer1.timerType(), Qt::PreciseTimer);
     EXPECT_EQ(F().ui.ScrollBar1->value(), 100);
     EXPECT_EQ(F().ui.ScrollBar1->minimum(), 50);
     EXPECT_EQ(F().ui.ScrollBar1->maximum(), 1000);

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Finds where the tests look away: applies each one-line fault of tests/mutations.txt to a
+# scratch copy of the project, builds it, runs the test suite (without the random monkey) and
+# prints a table: caught, SURVIVED (no test failed), HANG (a test ran out of time) or no build.
+# Takes about a minute a fault. Pass a word to try only the faults whose description holds it.
+set -eu
+cd "$(dirname "$0")/.."
+only="${1:-}"
+sh scripts/setup.sh >/dev/null
+scratch=$(mktemp -d /tmp/zindel-mutate-XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+git ls-files -z | xargs -0 -I{} cp --parents {} "$scratch"
+cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINDEL_WERROR=ON \
+    >/dev/null
+cmake --build "$scratch/build" -j"$(nproc)" >/dev/null
+
+# Applies a fault to a file; perl's quoting takes the texts literally, \n as a line break.
+apply() { # file from to
+    FROM="$2" TO="$3" perl -0777 -i -pe '
+        my ($from, $to) = ($ENV{FROM}, $ENV{TO});
+        s/\\n/\n/g for $from, $to;
+        my $n = () = /\Q$from\E/g;
+        die "found $n times\n" unless $n == 1;
+        s/\Q$from\E/$to/;' "$1"
+}
+
+caught=0; survived=0; hangs=0; broken=0
+printf '%-8s %s\n' result fault
+describe=""; file=""; from=""
+while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in
+    "# "*) describe="${line#\# }" ;;
+    "file: "*) file="${line#file: }" ;;
+    "from: "*) from="${line#from: }" ;;
+    "to:   "*)
+        to="${line#to:   }"
+        if [ -n "$only" ] && ! printf '%s' "$describe" | grep -q -- "$only"; then continue; fi
+        cp "$file" "$scratch/$file.orig"
+        if ! apply "$scratch/$file" "$from" "$to" 2>"$scratch/apply.log"; then
+            result="bad entry: $(cat "$scratch/apply.log")"
+        elif ! cmake --build "$scratch/build" -j"$(nproc)" >"$scratch/build.log" 2>&1; then
+            result="no build"; broken=$((broken + 1))
+        elif (cd "$scratch/build" && ctest -E Monkey -j"$(nproc)" --no-tests=error \
+                  >"$scratch/test.log" 2>&1); then
+            result="SURVIVED"; survived=$((survived + 1))
+        elif grep -q "Timeout" "$scratch/test.log"; then
+            result="HANG"; hangs=$((hangs + 1))
+        else
+            result="caught"; caught=$((caught + 1))
+        fi
+        printf '%-8s %s\n' "$result" "$describe"
+        mv "$scratch/$file.orig" "$scratch/$file"
+        ;;
+    esac
+done < tests/mutations.txt
+# Back to the unchanged sources, so that a later run starts from them.
+cmake --build "$scratch/build" -j"$(nproc)" >/dev/null
+echo "caught $caught, survived $survived, hangs $hangs, did not build $broken"
+[ "$survived" -eq 0 ] && [ "$hangs" -eq 0 ]
