@@ -11,16 +11,17 @@ sh scripts/setup.sh clang libclang-rt-14-dev
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINDEL_GUI=OFF \
     -DZINDEL_TESTS=OFF -DZINDEL_FUZZ=ON -DZINDEL_SANITIZE=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
-for target in fuzz_texttoint fuzz_reader; do
-    corpus="fuzz/corpus/$target"
+# The reader takes files in pieces of 64 KiB: its inputs reach well past the first edge.
+for target in fuzz_texttoint:4096 fuzz_reader:262144; do
+    name="${target%%:*}"
+    corpus="fuzz/corpus/$name"
     mkdir -p "$corpus"
+    set -- -max_total_time="$seconds" -max_len="${target#*:}" -timeout=10 -print_final_stats=1
     if [ "$mode" = check ]; then
         fresh=$(mktemp -d)
-        "build-fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-            "$fresh" "$corpus"
+        "build-fuzz/fuzz/$name" "$@" "$fresh" "$corpus"
         rm -rf "$fresh"
     else
-        "build-fuzz/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-            "$corpus"
+        "build-fuzz/fuzz/$name" "$@" "$corpus"
     fi
 done

@@ -125,14 +125,17 @@ private:
         // Within an action only what it opened is answered: the test tool's own event
         // processing may deliver the next action while a dialog is still closing.
         if (depth_ > 0 && !popup && !modal) {
-            // A drag of selected text waits for the button to come up, as a user lets go.
-            if (held_) {
+            // A drag of selected text waits for the button to come up, as a user lets go: where
+            // the mouse is, since a move on the way would start a drag again.
+            if (held_ || ++idleWithin_ > 50) {
                 Trace("let go of the dragged text");
                 held_ = false;
-                QTest::mouseRelease(Window(), Qt::LeftButton, {}, Anywhere());
+                idleWithin_ = 0;
+                QTest::mouseRelease(Window(), Qt::LeftButton, {}, lastMouse_);
             }
             return;
         }
+        idleWithin_ = 0;
         ++depth_;
         if (!failure.empty() || done >= options_.actions || TimeIsUp()) {
             // Finishing: close what is open, then end.
@@ -299,6 +302,7 @@ private:
         Trace("drag on " + std::string(w->metaObject()->className()));
         QTest::mousePress(Window(), Qt::LeftButton, {}, from);
         held_ = true;
+        lastMouse_ = to;
         QTest::mouseMove(Window(), to);
         if (std::exchange(held_, false))
             QTest::mouseRelease(Window(), Qt::LeftButton, {}, to);
@@ -635,6 +639,8 @@ private:
     QTimer timer_;
     bool posted_ = false;
     bool held_ = false; // the left button is down for a drag
+    QPoint lastMouse_;
+    int idleWithin_ = 0; // actions in a row that found nothing to answer within an action
     int depth_ = 0;
     std::string expectSaved_, expectLoaded_;
     bool reportSinceFile_ = false;
