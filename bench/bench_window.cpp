@@ -4,6 +4,8 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTest>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -37,9 +39,14 @@ long ResidentKilobytes() {
     return -1;
 }
 
-void RunEventLoop(std::chrono::seconds duration) {
-    QTimer::singleShot(duration, qApp, &QCoreApplication::quit);
-    QApplication::exec();
+// Runs the event loop for a while with the window on the screen. A loop of its own: quitting
+// the application's loop would close the window.
+void RunEventLoop(TForm1& form, std::chrono::milliseconds duration) {
+    if (!form.isVisible() || !form.windowHandle()->isExposed())
+        std::printf("the window is not on the screen: the figure below means nothing\n");
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void SetRow(TForm1& form, int row, const char* instruction, const char* operand) {
@@ -60,20 +67,19 @@ void StepTime(TForm1& form) {
         form.machine.ExecuteStep();
         QApplication::processEvents();
     }
-    // The first step also sets up the box's painting on the screen: shown on its own.
     const double first = micros.front();
     micros.erase(micros.begin());
     std::sort(micros.begin(), micros.end());
     std::printf(
-        "one inc step with its repaint: the first %.1f us; of the next %zu: median %.1f us, "
-        "99th percentile %.1f us, worst %.1f us (goal under 1000 us)\n",
+        "one inc step with its repaint, the window settled: the first %.1f us; of the next %zu: "
+        "median %.1f us, 99th percentile %.1f us, worst %.1f us (goal under 1000 us)\n",
         first, micros.size(), micros[micros.size() / 2], micros[micros.size() * 99 / 100],
         micros.back());
 }
 
-void Stopped(std::chrono::seconds duration) {
+void Stopped(TForm1& form, std::chrono::seconds duration) {
     const double cpu = CpuSeconds();
-    RunEventLoop(duration);
+    RunEventLoop(form, duration);
     std::printf("stopped for %lld s: %.2f %% of one core (goal under 1 %%)\n",
                 static_cast<long long>(duration.count()),
                 100 * (CpuSeconds() - cpu) / double(duration.count()));
@@ -86,9 +92,9 @@ void Running(TForm1& form, std::chrono::seconds duration) {
     form.ui.Button4->click();
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
-    RunEventLoop(duration);
+    RunEventLoop(form, duration);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const int steps = 2 * form.RegisterCountButtons[0]->text().toInt();
+    const int steps = 2 * form.CountButton(1).text().toInt();
     form.ui.Button4->click(); // stopped again
     std::printf("running at interval %d for %.1f s: %.2f steps per second (goal at least 19.5), "
                 "%.2f %% of one core (goal under 3 %%)\n",
@@ -111,6 +117,7 @@ void LargeFiles(TForm1& form) {
         const long before = ResidentKilobytes();
         const auto start = Clock::now();
         form.LoadFile(QString::fromStdString(folder + "/" + name));
+        form.repaint(); // the loaded cells on the screen
         QApplication::processEvents();
         std::printf("load of %s (%s) with its repaint: %.0f ms, resident memory grown by %ld kB\n",
                     name, std::string(name) == "line.zdl" ? "one line of 10 MB" : "a million lines",
@@ -136,7 +143,7 @@ void Soak(TForm1& form) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("soak of 1000000 steps in %.1f s (register 1 at %s): resident memory %ld kB "
                 "before, %ld kB after, grown by %ld kB\n",
-                seconds, qPrintable(form.RegisterCountButtons[0]->text()), before,
+                seconds, qPrintable(form.CountButton(1).text()), before,
                 ResidentKilobytes(), ResidentKilobytes() - before);
 }
 
@@ -149,13 +156,21 @@ int main(int argc, char** argv) {
     const auto seconds = std::chrono::seconds(argc > 2 ? std::atoi(argv[2]) : 20);
     TApplication app;
     app.SetTitle(QStringLiteral("Zindel -Computer"));
+    const auto created = Clock::now();
     TForm1 form(app);
     form.show();
-    QApplication::processEvents();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        std::printf("the window was never shown\n");
+        return 1;
+    }
+    std::printf("window made and shown in %.1f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - created).count());
+    // Measured once the window has settled: its first frames are start-up, not steps.
+    RunEventLoop(form, std::chrono::seconds(1));
     if (mode == "step" || mode == "all")
         StepTime(form);
     if (mode == "stopped" || mode == "all")
-        Stopped(seconds);
+        Stopped(form, seconds);
     if (mode == "running" || mode == "all")
         Running(form, seconds);
     if (mode == "files" || mode == "all")

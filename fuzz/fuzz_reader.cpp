@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const int fd = memfd_create("program", 0);
     if (fd < 0 || write(fd, data, size) != static_cast<ssize_t>(size))

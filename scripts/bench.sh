@@ -15,10 +15,17 @@ $b/bench/bench_core
 
 echo "== zindel-run on a counting loop"
 start=$(date +%s%N)
-$b/src/zindel-run/zindel-run --max-steps 20000000 bench/counting.zdl >/dev/null || true
+# The loop never halts: the run ends at the step limit, with exit status 3.
+status=0
+result=$($b/src/zindel-run/zindel-run --max-steps 20000000 bench/counting.zdl) || status=$?
 end=$(date +%s%N)
-echo "20000000 steps in $(( (end - start) / 1000000 )) ms:" \
-    "$(( 20000000 * 1000 / ((end - start) / 1000000) )) steps per second"
+steps=$(printf '%s\n' "$result" | sed -n 's/^steps=\([0-9]*\) .*/\1/p')
+if [ "$status" -ne 3 ] || [ -z "$steps" ]; then
+    echo "the run ended with status $status: $result"
+    exit 1
+fi
+ms=$(( (end - start) / 1000000 ))
+echo "$steps steps in $ms ms: $(( steps * 1000 / ms )) steps per second"
 
 echo "== start-up and peak memory under Xvfb at 1024 x 768"
 xvfb-run -a -s "$screen" $b/bench/bench_startup $b/src/app/zindel $b/bench/minimal_window 10

@@ -12,7 +12,7 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINDEL_
     -DZINDEL_TESTS=OFF -DZINDEL_FUZZ=ON -DZINDEL_SANITIZE=ON >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 # The reader takes files in pieces of 64 KiB: its inputs reach well past the first edge.
-for target in fuzz_texttoint:4096 fuzz_reader:262144; do
+for target in fuzz_texttoint:4096 fuzz_reader:262144 fuzz_decoded:4096; do
     name="${target%%:*}"
     corpus="fuzz/corpus/$name"
     mkdir -p "$corpus"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -131,4 +132,133 @@ TEST(ZindelRun, EverySampleProgramGivesItsExpectedState) {
         ++samples;
     }
     EXPECT_GE(samples, 9);
+}
+
+namespace {
+
+std::string Examples(const std::string& name) {
+    return std::string(ZINDEL_EXAMPLES) + "/" + name;
+}
+
+} // namespace
+
+TEST(Check, EverySampleProgramPassesItsTask) {
+    int tasks = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Examples("aufgaben"))) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const Result r =
+            RunZindel("pruefen " + entry.path().string() + " " + Examples(name + ".zdl"));
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find(".zdl: "), std::string::npos);
+        EXPECT_NE(r.out.find("Zusammen: 1 von 1 Programm besteht alle "), std::string::npos);
+        EXPECT_EQ(r.err, "");
+        ++tasks;
+    }
+    EXPECT_EQ(tasks, 9);
+}
+
+TEST(Check, PupilsProgramsAgainstTheMultiplication) {
+    const std::string pupils = Data("schueler");
+    const Result r = RunZindel("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " + pupils +
+                               " " + Data("schueler/fehlt.zdl"));
+    EXPECT_EQ(r.out, pupils +
+                         "/endlos.zdl: 0/51 bestanden\n"
+                         "  R1=3 R2=4: hält nicht nach 100000 Schritten\n"
+                         "  R1=0 R2=5: hält nicht nach 100000 Schritten\n"
+                         "  R1=0 R2=0: hält nicht nach 100000 Schritten\n" +
+                         pupils +
+                         "/kein-programm.zdl: 0/51 bestanden\n"
+                         "  R1=3 R2=4: 'ich habe das Programm leider vergessen.' is not a valid "
+                         "integer value (Zeile 1)\n"
+                         "  R1=0 R2=5: 'ich habe das Programm leider vergessen.' is not a valid "
+                         "integer value (Zeile 1)\n"
+                         "  R1=0 R2=0: 'ich habe das Programm leider vergessen.' is not a valid "
+                         "integer value (Zeile 1)\n" +
+                         pupils +
+                         "/null-falsch.zdl: 43/51 bestanden\n"
+                         "  R1=0 R2=5: hält nicht nach 100000 Schritten\n"
+                         "  R1=0 R2=0: hält nicht nach 100000 Schritten\n"
+                         "  R1=0 R2=1: hält nicht nach 100000 Schritten\n" +
+                         pupils + "/richtig.zdl: 51/51 bestanden\n" + pupils +
+                         "/fehlt.zdl: 0/51 bestanden\n"
+                         "  Datei nicht lesbar: File not found\n"
+                         "Zusammen: 1 von 5 Programmen besteht alle 51 Fälle.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, AWrongResultNamesWhatWasExpectedAndWhatCameOut) {
+    TempDir dir;
+    TempDir::Write(dir / "task.txt", "R1=3 R2=4 -> R1=7 R2=0\nR1=0..1 -> R1=R1*2\n");
+    const Result r = RunZindel("pruefen " + (dir / "task.txt") + " " + Examples("addieren.zdl"));
+    EXPECT_EQ(r.out, Examples("addieren.zdl") + ": 2/3 bestanden\n"
+                                                "  R1=1: erwartet R1=2, erhalten R1=1\n"
+                                                "Zusammen: 0 von 1 Programm bestehen alle 3 "
+                                                "Fälle.\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, ATableForASpreadsheet) {
+    const Result r = RunZindel("pruefen --csv " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               Data("schueler/richtig.zdl") + " " + Data("schueler/endlos.zdl"));
+    EXPECT_EQ(r.out, "\xEF\xBB\xBF"
+                     "Datei;Bestanden;Fälle;Erster Fehler\r\n" +
+                         Data("schueler/richtig.zdl") + ";51;51;\r\n" +
+                         Data("schueler/endlos.zdl") +
+                         ";0;51;R1=3 R2=4: hält nicht nach 100000 Schritten\r\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
+    TempDir dir;
+    TempDir::Write(dir / "bad.txt", "# Aufgabe\nR1=3 -> R9=1\n");
+    TempDir::Write(dir / "empty", "");
+    std::filesystem::create_directory(dir / "nothing");
+    const struct {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {"pruefen", "pruefen braucht eine Aufgabendatei und mindestens ein Programm; --help "
+                    "zeigt die Hilfe.\n"},
+        {"pruefen " + (dir / "bad.txt"),
+         "pruefen braucht eine Aufgabendatei und mindestens ein Programm; --help zeigt die "
+         "Hilfe.\n"},
+        {"pruefen " + (dir / "bad.txt") + " " + Examples("addieren.zdl"),
+         dir / "bad.txt" + ":2:9: 'R9' gibt es nicht; die Register heißen R1 bis R8\n"},
+        {"pruefen " + (dir / "empty") + " " + Examples("addieren.zdl"),
+         dir / "empty" + ":1:1: die Aufgabe hat keinen Fall; ein Fall sieht so aus: R1=3 "
+                         "R2=4 -> R3=12\n"},
+        {"pruefen " + (dir / "missing.txt") + " " + Examples("addieren.zdl"),
+         dir / "missing.txt" + ": Aufgabendatei nicht lesbar.\n"},
+        {"pruefen --tabelle a b", "Unbekannte Option --tabelle; --help zeigt die Hilfe.\n"},
+        {"pruefen " + Examples("aufgaben/addieren.txt") + " " + (dir / "nothing"),
+         "Keine .zdl-Datei in den genannten Ordnern.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = RunZindel(c.args);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, 2);
+    }
+}
+
+TEST(Check, ProgressIsShownOnATerminalOnly) {
+    TempDir dir;
+    // Long enough to take more than a second: an endless loop runs to its limit.
+    TempDir::Write(dir / "task.txt", "schritte 250000000\nR1=1..4 -> R1=0\n");
+    const std::string call = "pruefen " + (dir / "task.txt") + " " + Data("schueler/endlos.zdl");
+    EXPECT_EQ(RunZindel(call).err, "");
+    // On a terminal that the script command provides.
+    const std::string onTerminal = "script -qec \"" + std::string(ZINDEL_RUN) + " " + call +
+                                   "\" /dev/null >" + (dir / "terminal");
+    ASSERT_EQ(std::system(onTerminal.c_str()) >> 8, 1);
+    EXPECT_NE(TempDir::Read(dir / "terminal").find("Geprüft: "), std::string::npos);
+}
+
+TEST(ZindelRun, VersionIsPrinted) {
+    const Result r = RunZindel("--version");
+    EXPECT_EQ(r.out, "zindel-run " ZINDEL_VERSION "\n");
+    EXPECT_EQ(r.status, 0);
 }

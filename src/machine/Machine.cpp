@@ -4,26 +4,40 @@
 #include "Cp1252.h"
 #include "Exceptions.h"
 
-#include <limits>
-
 namespace zindel {
 
 namespace {
 
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-// The lowest value whose decimal text TextToInt still reads.
-constexpr std::int32_t kMin = -kMax;
-
 // The value of a register after one more match: refuses to pass the largest value that a
 // register text can hold.
 std::int32_t Incremented(int reg, std::int32_t value) {
-    if (value == kMax)
-        throw ERangeError("Register " + IntToText(reg) + " kann nicht über "_cp1252 +
-                          IntToText(kMax) + " steigen");
+    if (value == kRegisterMax)
+        FailRegisterAboveRange(reg);
     return value + 1;
 }
 
 } // namespace
+
+void FailNoSuchRow(std::int32_t row) {
+    throw ERangeError("Zeile " + IntToText(row) +
+                      " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 "
+                      "zeigen"_cp1252);
+}
+
+void FailNoSuchRegister(std::int32_t reg) {
+    throw ERangeError("Register " + IntToText(reg) +
+                      " gibt es nicht; die Register heißen 1 bis 8"_cp1252);
+}
+
+void FailRegisterAboveRange(int reg) {
+    throw ERangeError("Register " + IntToText(reg) + " kann nicht über "_cp1252 +
+                      IntToText(kRegisterMax) + " steigen");
+}
+
+void FailRegisterBelowRange(int reg) {
+    throw ERangeError("Register " + IntToText(reg) + " kann nicht unter " +
+                      IntToText(kRegisterMin) + " fallen");
+}
 
 Instruction Decode(const std::string& text) {
     if (text == "inc")
@@ -40,17 +54,14 @@ Instruction Decode(const std::string& text) {
 int Machine::RegisterOperand(int row) const {
     const std::int32_t n = TextToInt(view_.CellText(OperandCell(row)));
     if (n < 1 || n > kRegisters)
-        throw ERangeError("Register " + IntToText(n) +
-                          " gibt es nicht; die Register heißen 1 bis 8"_cp1252);
+        FailNoSuchRegister(n);
     return n;
 }
 
 Instruction Machine::ExecuteStep() {
     const std::int32_t row = ProgramCounter;
     if (row < 1 || row > kRows)
-        throw ERangeError("Zeile " + IntToText(row) +
-                          " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 "
-                          "zeigen"_cp1252);
+        FailNoSuchRow(row);
     view_.MovePointer(0, row);
 
     // Each instruction reads and checks everything before it changes anything, so a failed
@@ -73,9 +84,8 @@ Instruction Machine::ExecuteStep() {
     case Instruction::Dec: {
         const int n = RegisterOperand(row);
         const std::int32_t v = TextToInt(view_.RegisterText(n));
-        if (v <= kMin)
-            throw ERangeError("Register " + IntToText(n) + " kann nicht unter " + IntToText(kMin) +
-                              " fallen");
+        if (v <= kRegisterMin)
+            FailRegisterBelowRange(n);
         ++ProgramCounter;
         view_.EraseMatch(n, v);
         view_.SetRegisterText(n, IntToText(v - 1));

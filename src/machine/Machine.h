@@ -39,6 +39,16 @@ enum class Instruction { Jmp, Inc, Dec, Isz, Stp };
 // The instruction that a cell text names: exact, case-sensitive comparison.
 Instruction Decode(const std::string& text);
 
+// The failures of a step, with their messages; the step and the decoded program raise the same.
+[[noreturn]] void FailNoSuchRow(std::int32_t row);      // ERangeError
+[[noreturn]] void FailNoSuchRegister(std::int32_t reg); // ERangeError
+[[noreturn]] void FailRegisterAboveRange(int reg);      // ERangeError
+[[noreturn]] void FailRegisterBelowRange(int reg);      // ERangeError
+
+// The range a register text can hold: TextToInt reads no decimal text below -2147483647.
+inline constexpr std::int32_t kRegisterMax = 2147483647;
+inline constexpr std::int32_t kRegisterMin = -kRegisterMax;
+
 // The register machine: its counter, the instruction step, the manual increment of a register
 // and the reset.
 class Machine {

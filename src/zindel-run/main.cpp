@@ -1,18 +1,25 @@
-// zindel-run: runs a program file without a window.
+// zindel-run: runs a program file without a window, or checks programs against a task.
+#include "Check.h"
 #include "Convert.h"
 #include "Cp1252.h"
+#include "DecodedProgram.h"
 #include "Exceptions.h"
-#include "Machine.h"
-#include "MemoryView.h"
 #include "ProgramFile.h"
+#include "Task.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <limits>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace zindel;
@@ -20,9 +27,11 @@ using namespace zindel;
 namespace {
 
 enum ExitCode { kHalted = 0, kStepFailed = 1, kBadInput = 2, kLimitReached = 3 };
+enum CheckExit { kAllPassed = 0, kSomeFailed = 1, kBadTask = 2 };
 
 constexpr const char* kHelp =
     "Aufruf: zindel-run [--set N=W]... [--max-steps N] [--trace] DATEI\n"
+    "        zindel-run pruefen [--csv] AUFGABE DATEI_ODER_ORDNER...\n"
     "\n"
     "Führt ein Programm des Zindel-Computers aus einer .zdl-Datei ohne Fenster aus.\n"
     "Alle Register beginnen bei 0, der Programmzähler bei Zeile 1.\n"
@@ -32,6 +41,7 @@ constexpr const char* kHelp =
     "  --trace          nach jedem Schritt eine Zeile: Schritt, Zeile, Befehl,\n"
     "                   Operand und die acht Register\n"
     "  --help           diese Hilfe\n"
+    "  --version        die Version\n"
     "\n"
     "Das Programm läuft, bis es einen stp-Befehl ausgeführt hat, ein Schritt\n"
     "scheitert oder die Schrittgrenze erreicht ist. Zum Schluss steht auf der\n"
@@ -41,18 +51,29 @@ constexpr const char* kHelp =
     "ein gescheiterter nicht) und dem Programmzähler danach.\n"
     "\n"
     "Exit-Status: 0 angehalten bei stp, 1 ein Schritt ist gescheitert,\n"
-    "2 falscher Aufruf oder Datei nicht lesbar, 3 Schrittgrenze erreicht.\n";
+    "2 falscher Aufruf oder Datei nicht lesbar, 3 Schrittgrenze erreicht.\n"
+    "\n"
+    "pruefen prüft Programme gegen eine Aufgabe: jede Zeile der Aufgabendatei ist\n"
+    "ein Fall aus Startwerten und erwarteten Werten, etwa\n"
+    "  R1=3 R2=4 -> R3=12\n"
+    "  R1=0..6 R2=0..6 -> R3=R1*R2 R1=0\n"
+    "  schritte 100000\n"
+    "Ein Ordner steht für seine .zdl-Dateien. Je Programm eine Zeile\n"
+    "'NAME: B/G bestanden' und die ersten falschen Fälle; --csv gibt statt dessen\n"
+    "eine Tabelle für eine Tabellenkalkulation aus. Exit-Status: 0 alle Programme\n"
+    "bestehen alle Fälle, 1 sonst, 2 falscher Aufruf oder Fehler in der Aufgabe.\n";
 
 struct Options {
     std::vector<std::pair<int, std::int32_t>> registers;
     std::uint64_t maxSteps = 1000000;
     bool trace = false;
     bool help = false;
+    bool version = false;
     std::string file;
 };
 
-void PrintError(const std::string& cp1252Message) {
-    std::cerr << Cp1252ToUtf8(cp1252Message) << ".\n";
+void PrintError(const std::string& utf8Message) {
+    std::cerr << utf8Message << ".\n";
 }
 
 std::optional<std::uint64_t> ParseCount(std::string_view text) {
@@ -76,6 +97,8 @@ Options ParseArguments(const std::vector<std::string_view>& args) {
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "--trace") {
             options.trace = true;
         } else if (arg == "--max-steps") {
@@ -94,7 +117,7 @@ Options ParseArguments(const std::vector<std::string_view>& args) {
                                 std::string(text) + "'");
             const std::int32_t v = TextToInt(text.substr(eq + 1));
             // A register text must stay readable, and the text of -2147483648 is not.
-            if (v == std::numeric_limits<std::int32_t>::min())
+            if (v < kRegisterMin)
                 throw Exception("Ein Register kann nicht unter -2147483647 liegen");
             options.registers.emplace_back(static_cast<int>(*reg), v);
         } else if (arg.size() > 1 && arg[0] == '-') {
@@ -106,66 +129,162 @@ Options ParseArguments(const std::vector<std::string_view>& args) {
             haveFile = true;
         }
     }
-    if (!haveFile && !options.help)
+    if (!haveFile && !options.help && !options.version)
         throw Exception("Keine Programmdatei angegeben; --help zeigt die Hilfe");
     return options;
 }
 
-void PrintRegisters(std::ostream& out, const MemoryView& view, bool named) {
+void PrintRegisters(std::ostream& out, const DecodedProgram::State& state, bool named) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
         out << ' ';
         if (named)
             out << 'r' << reg << '=';
-        out << view.RegisterText(reg);
+        out << state.registers[static_cast<std::size_t>(reg - 1)];
     }
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int RunProgram(const std::vector<std::string_view>& args) {
     Options options;
-    MemoryView view;
+    std::array<std::string, kCells + 1> cells;
     try {
-        options = ParseArguments(std::vector<std::string_view>(argv + 1, argv + argc));
-        if (options.help) {
-            std::cout << kHelp;
+        options = ParseArguments(args);
+        if (options.help || options.version) {
+            std::cout << (options.help ? kHelp : "zindel-run " ZINDEL_VERSION "\n");
             return kHalted;
         }
         LoadProgram(options.file,
-                    [&](int cell, std::string text) { view.SetCellText(cell, std::move(text)); });
+                    [&](int cell, std::string text) { cells[cell] = std::move(text); });
     } catch (const Exception& e) {
-        PrintError(e.Message());
+        PrintError(Cp1252ToUtf8(e.Message()));
         return kBadInput;
     }
+    const DecodedProgram program([&](int cell) { return cells[cell]; });
+    DecodedProgram::State state;
     for (const auto& [reg, value] : options.registers)
-        view.SetRegisterText(reg, IntToText(value));
+        state.registers[static_cast<std::size_t>(reg - 1)] = value;
 
-    Machine machine(view);
-    std::uint64_t steps = 0;
     int status = kLimitReached;
     try {
-        while (steps < options.maxSteps) {
-            const std::int32_t row = machine.ProgramCounter;
-            const bool halts = machine.ExecuteStep() == Instruction::Stp;
-            ++steps;
-            if (options.trace) {
-                std::cout << "step=" << steps << " row=" << row << " \""
-                          << Cp1252ToUtf8(view.CellText(InstructionCell(row))) << "\" \""
-                          << Cp1252ToUtf8(view.CellText(OperandCell(row))) << "\"";
-                PrintRegisters(std::cout, view, false);
-                std::cout << '\n';
-            }
-            if (halts) {
+        if (!options.trace) {
+            if (program.Run(state, options.maxSteps))
+                status = kHalted;
+        }
+        while (options.trace && state.steps < options.maxSteps) {
+            const std::int32_t row = state.programCounter;
+            const bool halted = program.Run(state, state.steps + 1);
+            std::cout << "step=" << state.steps << " row=" << row << " \""
+                      << Cp1252ToUtf8(cells[InstructionCell(row)]) << "\" \""
+                      << Cp1252ToUtf8(cells[OperandCell(row)]) << "\"";
+            PrintRegisters(std::cout, state, false);
+            std::cout << '\n';
+            if (halted) {
                 status = kHalted;
                 break;
             }
         }
     } catch (const Exception& e) {
-        PrintError(e.Message());
+        PrintError(Cp1252ToUtf8(e.Message()));
         status = kStepFailed;
     }
-    std::cout << "steps=" << steps << " pc=" << machine.ProgramCounter;
-    PrintRegisters(std::cout, view, true);
+    std::cout << "steps=" << state.steps << " pc=" << state.programCounter;
+    PrintRegisters(std::cout, state, true);
     std::cout << '\n';
     return status;
+}
+
+// A folder stands for its .zdl files, in the order of their names.
+std::vector<std::string> ProgramFiles(const std::vector<std::string_view>& paths) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (const std::string_view path : paths) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            files.emplace_back(path);
+            continue;
+        }
+        std::vector<std::string> inside;
+        for (const auto& entry : fs::directory_iterator(path, ec))
+            if (entry.path().extension() == ".zdl" && !entry.is_directory(ec))
+                inside.push_back((fs::path(path) / entry.path().filename()).string());
+        std::sort(inside.begin(), inside.end());
+        files.insert(files.end(), inside.begin(), inside.end());
+    }
+    return files;
+}
+
+int CheckCommand(const std::vector<std::string_view>& args) {
+    bool csv = false;
+    std::vector<std::string_view> operands;
+    for (const std::string_view arg : args) {
+        if (arg == "--csv") {
+            csv = true;
+        } else if (arg == "--help" || arg == "-h") {
+            std::cout << kHelp;
+            return kAllPassed;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            PrintError("Unbekannte Option " + std::string(arg) + "; --help zeigt die Hilfe");
+            return kBadTask;
+        } else {
+            operands.push_back(arg);
+        }
+    }
+    if (operands.size() < 2) {
+        PrintError("pruefen braucht eine Aufgabendatei und mindestens ein Programm; --help zeigt "
+                   "die Hilfe");
+        return kBadTask;
+    }
+    const std::string taskFile(operands.front());
+    std::ifstream in(taskFile, std::ios::binary);
+    if (!in) {
+        PrintError(taskFile + ": Aufgabendatei nicht lesbar");
+        return kBadTask;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<TaskCase> cases;
+    try {
+        cases = ReadTask(text);
+    } catch (const TaskError& e) {
+        std::cerr << taskFile << ":" << e.Line() << ":" << e.Column() << ": " << e.what() << "\n";
+        return kBadTask;
+    }
+    const std::vector<std::string> files =
+        ProgramFiles(std::vector<std::string_view>(operands.begin() + 1, operands.end()));
+    if (files.empty()) {
+        PrintError("Keine .zdl-Datei in den genannten Ordnern");
+        return kBadTask;
+    }
+
+    CheckProgress progress;
+    std::vector<ProgramResult> results;
+    std::thread check([&] { results = CheckPrograms(cases, files, progress); });
+    // A long check shows how far it has come, on a terminal only.
+    if (::isatty(STDERR_FILENO)) {
+        const auto start = std::chrono::steady_clock::now();
+        bool shown = false;
+        while (progress.casesInAll == 0 || progress.casesDone < progress.casesInAll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
+                continue;
+            shown = true;
+            std::cerr << "\rGeprüft: " << progress.casesDone << " von " << progress.casesInAll
+                      << " Fällen" << std::flush;
+        }
+        if (shown)
+            std::cerr << "\r\033[K" << std::flush;
+    }
+    check.join();
+    std::cout << (csv ? CheckTable(results) : CheckReport(results));
+    const bool allPassed = std::all_of(results.begin(), results.end(), [](const auto& r) {
+        return !r.unreadable && r.passed == r.cases;
+    });
+    return allPassed ? kAllPassed : kSomeFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == "pruefen")
+        return CheckCommand(std::vector<std::string_view>(args.begin() + 1, args.end()));
+    return RunProgram(args);
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+// Checking programs against a task: every case of the task runs on every program, on all
+// cores, each program decoded once.
+#include "Task.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zindel {
+
+struct ProgramResult {
+    std::string name; // as the caller named it
+    int passed = 0;
+    int cases = 0;
+    bool unreadable = false;
+    // The first failing cases in the task's order, at most kShownFailures, in UTF-8.
+    std::vector<std::string> failures;
+};
+
+inline constexpr std::size_t kShownFailures = 3;
+
+// What a check has done so far, for a progress line.
+struct CheckProgress {
+    std::atomic<std::uint64_t> casesDone{0};
+    std::atomic<std::uint64_t> casesInAll{0};
+};
+
+// Checks each program file against the cases; a file that cannot be read passes no case.
+std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
+                                         const std::vector<std::string>& files,
+                                         CheckProgress& progress);
+
+// The lines of a check for a terminal, or as one table for a spreadsheet.
+std::string CheckReport(const std::vector<ProgramResult>& results);
+std::string CheckTable(const std::vector<ProgramResult>& results);
+
+} // namespace zindel

@@ -1,0 +1,136 @@
+// Task files: cases, ranges, expressions, and the mistakes a teacher can make in them.
+#include "Task.h"
+
+#include <gtest/gtest.h>
+
+using namespace zindel;
+
+namespace {
+
+// The value expected of R4 in the one case of "R1=a R2=b R3=c -> R4=expression".
+std::int64_t Value(const std::string& expression, int a = 0, int b = 0, int c = 0) {
+    const auto cases = ReadTask("R1=" + std::to_string(a) + " R2=" + std::to_string(b) +
+                                " R3=" + std::to_string(c) + " -> R4=" + expression);
+    EXPECT_EQ(cases.size(), 1u);
+    return cases.front().expected.front().second;
+}
+
+} // namespace
+
+TEST(Task, TheMultiplicationTaskGivesItsCasesInOrder) {
+    const auto cases = ReadTask("# Aufgabe: Multiplizieren\n"
+                                "schritte 100000\n"
+                                "R1=3 R2=4 -> R3=12\n"
+                                "R1=0 R2=5 -> R3=0\n"
+                                "R1=0..6 R2=0..6 -> R3=R1*R2 R1=0\n");
+    ASSERT_EQ(cases.size(), 2u + 49u);
+    EXPECT_EQ(cases[0].line, 3);
+    EXPECT_EQ(cases[0].start, (std::array<std::int32_t, 8>{3, 4, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(cases[0].expected, (std::vector<std::pair<int, std::int64_t>>{{2, 12}}));
+    EXPECT_EQ(cases[0].stepLimit, 100000u);
+    // The first range changes slowest.
+    EXPECT_EQ(cases[2].named, (std::vector<std::pair<int, std::int32_t>>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(cases[3].named, (std::vector<std::pair<int, std::int32_t>>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(cases[9].named, (std::vector<std::pair<int, std::int32_t>>{{0, 1}, {1, 0}}));
+    EXPECT_EQ(cases[50].named, (std::vector<std::pair<int, std::int32_t>>{{0, 6}, {1, 6}}));
+    EXPECT_EQ(cases[50].expected, (std::vector<std::pair<int, std::int64_t>>{{2, 36}, {0, 0}}));
+    EXPECT_EQ(cases[50].line, 5);
+}
+
+TEST(Task, FileFormsCommentsAndStepLimits) {
+    const auto cases = ReadTask("\xEF\xBB\xBF"
+                                "R1=1 -> R1=1   # without a limit yet\r\n"
+                                "\r\n"
+                                "   # a comment after blanks\r\n"
+                                "SCHRITTE 7\r\n"
+                                "r2=-3 -> r2=MAX(R2,-5)\r\n"
+                                "Schritte 9\n"
+                                "-> R8=0\n"
+                                "R1 = 1 .. 2 -> R3 = R1 * 2   R4=min( R1 , 1 )");
+    ASSERT_EQ(cases.size(), 5u);
+    EXPECT_EQ(cases[0].stepLimit, kDefaultStepLimit);
+    EXPECT_EQ(cases[1].stepLimit, 7u);
+    EXPECT_EQ(cases[1].start[1], -3);
+    EXPECT_EQ(cases[1].expected.front().second, -3);
+    EXPECT_EQ(cases[2].stepLimit, 9u);
+    EXPECT_TRUE(cases[2].named.empty());
+    EXPECT_EQ(cases[2].line, 7);
+    EXPECT_EQ(cases[4].expected, (std::vector<std::pair<int, std::int64_t>>{{2, 4}, {3, 1}}));
+}
+
+TEST(Task, ExpressionsCalculateLikeIntegersTruncatingTowardZero) {
+    const struct {
+        const char* expression;
+        int r1, r2, r3;
+        std::int64_t value;
+    } cases[] = {
+        {"R1*R2", 3, 4, 0, 12},
+        {"2+3*4", 0, 0, 0, 14},
+        {"(2+3)*4", 0, 0, 0, 20},
+        {"R1-R2-R3", 10, 3, 2, 5},
+        {"-7/2", 0, 0, 0, -3},
+        {"R1/R2", -7, 2, 0, -3},
+        {"R1%R2", -7, 2, 0, -1},
+        {"7%-2", 0, 0, 0, 1},
+        {"min(R1,R2)", 3, -4, 0, -4},
+        {"max(-R1,2)", 3, 0, 0, 2},
+        {"--3", 0, 0, 0, 3},
+        {"+R1", 5, 0, 0, 5},
+        {"R5", 1, 2, 3, 0},
+        {"R1*R2*R3", 2147483647, 2147483647, 2, 9223372028264841218},
+        {"1-min(1,max(R1-R2,R2-R1))", 4, 4, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(Value(c.expression, c.r1, c.r2, c.r3), c.value);
+    }
+}
+
+TEST(Task, MistakesAreNamedWithLineColumnAndWhatToWrite) {
+    const struct {
+        const char* text;
+        int line, column;
+        const char* message; // its start
+    } cases[] = {
+        {"R1=3 -> R9=12", 1, 9, "'R9' gibt es nicht; die Register heißen R1 bis R8"},
+        {"R0=3 -> R1=12", 1, 1, "'R0' gibt es nicht"},
+        {"R1=3 R2=4 R3=12", 1, 16, "hier fehlt '->'"},
+        {"# Aufgabe\nschritte", 2, 9, "nach 'schritte' steht die größte Zahl"},
+        {"schritte 0", 1, 10, "die Schrittzahl liegt zwischen 1 und 1000000000000"},
+        {"schritte 5 6", 1, 12, "nach 'schritte 5' steht nichts mehr"},
+        {"R1=6..0 -> R2=1", 1, 5, "der Bereich 6..0 ist leer; der kleinere Wert steht vorn: 0..6"},
+        {"R1=3 -> R2=R1/", 1, 15, "hier fehlt ein Wert"},
+        {"R1=0 -> R2=5/R1", 1, 13, "Division durch 0 bei R1=0"},
+        {"R1=0..2 -> R2=5%(R1-1)", 1, 16, "Division durch 0 bei R1=1"},
+        {"R1=3 -> R2=min(R1)", 1, 18, "min braucht zwei Werte"},
+        {"R1=3 -> R2=(R1+1", 1, 17, "hier fehlt ')' zur Klammer in Spalte 12"},
+        {"R1=3 -> R2=sqrt(R1)", 1, 12, "unbekanntes Wort 'sqrt'"},
+        {"R1=2147483648 -> R2=1", 1, 4, "ein Register hält Zahlen von -2147483647 bis 2147483647"},
+        {"R1=-2147483648 -> R2=1", 1, 5, "ein Register hält Zahlen"},
+        {"R1=1 R1=2 -> R2=1", 1, 6, "R1 hat in dieser Zeile schon einen Startwert"},
+        {"R1=1 -> R2=1 R2=2", 1, 14, "R2 hat in dieser Zeile schon einen erwarteten Wert"},
+        {"R1 3 -> R2=1", 1, 1, "nach 'R1' folgt '='"},
+        {"R1=x -> R2=1", 1, 4, "nach 'R1=' steht eine Zahl"},
+        {"R1=0..999 R2=0..999 R3=0..9 -> R4=0", 1, 25, "diese Zeile ergäbe mehr als 1000000"},
+        {"R1=3 -> R2=R1 ** 2", 1, 16, "statt '*' steht hier ein Wert"},
+        {"R1=3 -> 12", 1, 9, "rechts von '->' steht ein erwarteter Wert"},
+        {"Aufgabe 1", 1, 1, "eine Zeile ist ein Fall wie"},
+        {"R1=3 -> R2=99999999999999999999", 1, 12, "die Zahl 99999999999999999999 ist zu groß"},
+        {"R1=2147483647 R2=2147483647 R3=2147483647 -> R4=R1*R2*R3*R1", 1, 54,
+         "der Wert wird zu groß"},
+        {"R1=ä -> R2=1", 1, 4, "unerwartetes Zeichen 'ä'"},
+        {"R1=1 -> R2=1\nR1=\xFF", 2, 4, "die Datei ist nicht in UTF-8 geschrieben"},
+        {"# nur ein Kommentar\n\n", 2, 1, "die Aufgabe hat keinen Fall"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            ReadTask(c.text);
+            ADD_FAILURE() << "read without a mistake";
+        } catch (const TaskError& e) {
+            EXPECT_EQ(e.Line(), c.line);
+            EXPECT_EQ(e.Column(), c.column);
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
