@@ -1,6 +1,8 @@
 // The opcode menu and the help panel, through real mouse and key events.
 #include "WindowFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -184,4 +186,35 @@ TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
     QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
     QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
     EXPECT_TRUE(memo->toPlainText().endsWith("Stop!Notiz"));
+}
+
+TEST_F(CommandTest, TheHelpPanelTakesNotesUpToItsLimit) {
+    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    TMemo& memo = F().Memo1();
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    const int before = memo.document()->characterCount() - 1;
+    QGuiApplication::clipboard()->setText(QString(1000000, QLatin1Char('n')));
+    QTest::keyClick(F().windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo.document()->characterCount() - 1, TMemo::kLongest);
+    EXPECT_TRUE(memo.toPlainText().startsWith(QStringLiteral("\nDie Befehle")));
+    EXPECT_TRUE(memo.toPlainText().endsWith(QString(TMemo::kLongest - before, QLatin1Char('n'))));
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return})
+        QTest::keyClick(F().windowHandle(), key);
+    EXPECT_EQ(memo.document()->characterCount() - 1, TMemo::kLongest);
+    // Room made by deleting is room again.
+    QTest::keyClick(F().windowHandle(), Qt::Key_Backspace);
+    QTest::keyClick(F().windowHandle(), Qt::Key_B);
+    EXPECT_TRUE(memo.toPlainText().endsWith(QStringLiteral("nb")));
+}
+
+TEST_F(CommandTest, ATypedTextTooLongToEditGoesBesideTheCell) {
+    TEdit* operand = Cell(OperandCell(1));
+    SetRow(1, "jmp", "");
+    operand->setFocus();
+    const QString text = QStringLiteral("1") + QString(TEdit::kLongestEditable, QLatin1Char('0'));
+    QTest::sendKeyEvent(QTest::Click, F().windowHandle(), Qt::Key_1, text, Qt::NoModifier);
+    EXPECT_TRUE(operand->isReadOnly());
+    EXPECT_EQ(operand->Text(), text);
+    EXPECT_EQ(F().CellText(OperandCell(1)).size(), std::size_t(text.size()));
 }

@@ -9,6 +9,11 @@ namespace zindel {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
+    // Typed or pasted, a text too long to edit goes beside the field as a loaded one does.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.size() > kLongestEditable)
+            SetText(text);
+    });
 }
 
 void TEdit::SetText(const QString& text) {

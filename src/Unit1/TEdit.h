@@ -9,8 +9,9 @@ namespace zindel {
 // or Alt, instead of the usual edit menu.
 //
 // A text field lays out its whole text whenever it changes or is painted, which takes seconds
-// for a line of megabytes from a stray file. So a text too long to edit is kept whole beside
-// the field, which shows its start and takes no typing until a shorter text replaces it.
+// for a line of megabytes from a stray file. So a text too long to edit, loaded or typed, is
+// kept whole beside the field, which shows its start and takes no typing until a shorter text
+// replaces it.
 class TEdit : public QLineEdit {
     Q_OBJECT
 
