@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Steps per second of the machine core on a counting loop, without a window.
 #include "Machine.h"
 #include "MemoryView.h"

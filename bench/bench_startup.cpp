@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time to the first painted frame and peak memory of the simulator, beside the same
 // figures of a minimal Qt Widgets program, measured in turns in one run on one X display.
 #include "XSession.h"

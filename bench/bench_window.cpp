@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's window in this process: the time of one step, the processor time while
 // stopped and while running, the pace of a run, and memory over a long soak.
 #include "TApplication.h"

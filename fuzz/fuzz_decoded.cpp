@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The decoded program against the step itself: random programs and register values run
 // through both, compared after every step and once more when run all at once. Any difference
 // in the counter, a register, the end of the run or a failure's class and message aborts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program file reader on any file: the 93 lines it gives are exactly those of a plain
 // reading of the same bytes.
 #include "Machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TextToInt on any bytes: it accepts or refuses with its message, and what it accepts reads
 // back through IntToText.
 #include "Convert.h"

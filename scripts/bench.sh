@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the benchmarks; they print figures and assert nothing. Takes about three
 # minutes. Pass a number of seconds to shorten the runs of the stopped and running window.
 set -eu

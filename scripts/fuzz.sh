@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for the given seconds (default 60).
 # New inputs that reach new code are added to fuzz/corpus; with "check" as the second
 # argument they are only tried, and the corpus stays as it is (so the tests use it).

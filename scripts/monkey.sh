@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long monkey run on a real X server: random use of the whole window for the given minutes
 # (default 30), in a sandbox, with actions per second and resident memory at the start and the
 # end. Pass a seed as the second argument to replay a run.

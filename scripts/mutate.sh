@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Finds where the tests look away: applies each one-line fault of tests/mutations.txt to a
 # scratch copy of the project, builds it, runs the test suite (without the random monkey) and
 # prints a table: caught, SURVIVED (no test failed), HANG (a test ran out of time) or no build.

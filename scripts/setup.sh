@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what a fresh Debian 12 machine lacks and builds the simulator into build/.
 set -eu
 cd "$(dirname "$0")/.."

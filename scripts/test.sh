@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, builds, and runs every test: in the normal build, then the fuzz
 # targets briefly from their kept corpora, then every test again in a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer.

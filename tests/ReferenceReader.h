@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The 93 lines of a program file read plainly, without buffers or pieces: the oracle that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the window tests with a screen of a known size, whatever the caller's environment: on
 // the offscreen platform at 1024 x 768 or at the size that --screen=WxH gives, or with --xcb
 // on the X server that DISPLAY names. Each run has a home folder of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A monkey: the real window driven by random input from a seed, for a fixed number of actions,
 // with invariants checked as it goes. It runs in a sandbox whose only writable place is its
 // own folder, since the file dialogs it answers can create, rename and delete files.

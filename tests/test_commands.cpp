@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The opcode menu and the help panel, through real mouse and key events.
 #include "WindowFixture.h"
 

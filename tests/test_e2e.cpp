@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End to end: the real program on a real X display (started by xvfb-run), driven and read
 // through the window system only.
 #include <gtest/gtest.h>

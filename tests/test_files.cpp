@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading through the real window, its dialogs driven without blocking.
 #include "ReferenceReader.h"
 #include "TempDir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pasting into every text control of the window while the X clipboard is empty, as it is
 // after a login: on the real X11 platform, where the clipboard belongs to the X server.
 #include "WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run control through its handlers and through the real timer.
 #include "WindowFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save survives a kill, a power cut, a full disk and a reader that goes away.
 #include "Exceptions.h"
 #include "MemoryView.h"

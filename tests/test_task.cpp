@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Task files: cases, ranges, expressions, and the mistakes a teacher can make in them.
 #include "Task.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window on the offscreen platform at 1024 x 768.
 #include "WindowFixture.h"
 
@@ -483,7 +484,7 @@ TEST_F(WindowTest, ApplicationErrorText) {
 
 #include "zindel.xpm"
 
-TEST(ApplicationIcon, Is32x32InSixteenColoursAndInstalledAsItIsShown) {
+TEST(ApplicationIcon, Is32x32InSixteenColoursAndInstalledAsItIsShownEnlargedCrisply) {
     const QImage shown(zindel_xpm);
     EXPECT_EQ(shown.size(), QSize(32, 32));
     QSet<QRgb> colours;
@@ -491,9 +492,15 @@ TEST(ApplicationIcon, Is32x32InSixteenColoursAndInstalledAsItIsShown) {
         for (int x = 0; x < 32; ++x)
             colours.insert(shown.pixel(x, y));
     EXPECT_LE(colours.size(), 16);
-    const QImage installed(QStringLiteral(ZINDEL_ICON_PNG));
-    ASSERT_EQ(installed.size(), shown.size());
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x)
-            ASSERT_EQ(installed.pixel(x, y), shown.pixel(x, y)) << x << "," << y;
+    // Each size is the shown picture with every pixel a square of the same colour.
+    for (const int size : {32, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage installed(QStringLiteral(ZINDEL_ICONS "/%1.png").arg(size));
+        ASSERT_EQ(installed.size(), QSize(size, size));
+        const int factor = size / 32;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                ASSERT_EQ(installed.pixel(x, y), shown.pixel(x / factor, y / factor))
+                    << x << "," << y;
+    }
 }

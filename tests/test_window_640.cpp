@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window on a 640 x 480 screen, where the machine area overlaps the commands.
 #include "WindowFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window on an 800 x 600 screen.
 #include "WindowFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Golden tests of the command-line host: exact standard output, standard error and status.
 #include "TempDir.h"
 

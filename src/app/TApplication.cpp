@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TApplication.h"
 
 #include "Dialogs.h"
@@ -39,7 +40,7 @@ TApplication::TApplication() {
     if (toolkitTexts_.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitTexts_);
-    QApplication::setDesktopFileName(QStringLiteral("zindel"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.zindel_team.zindel"));
     QApplication::setWindowIcon(QIcon(QPixmap(zindel_xpm)));
 }
 

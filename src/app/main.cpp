@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator: start-up, the event loop and, through the application object, the failure
 // report.
 #include "TApplication.h"

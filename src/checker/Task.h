@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A task that a teacher sets, as a plain text file: cases of start values and the register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The machine's texts are Windows-1252 bytes. The five byte values that the code page leaves

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a failure that leaves an event handler reaches the one place that shows it. A host with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zindel-run: runs a program file without a window, or checks programs against a task.
 #include "Check.h"
 #include "Convert.h"
