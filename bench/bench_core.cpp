@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Steps per second of the machine core on a counting loop, without a window.
+// The machine without a window: steps per second of the step itself and of a program decoded
+// once, and the time of checking a class's programs against a task on all cores.
+#include "Check.h"
+#include "DecodedProgram.h"
 #include "Machine.h"
 #include "MemoryView.h"
+#include "Task.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
-void CountingLoop(benchmark::State& state) {
+// inc 1, dec 2, jmp 1: a loop that never halts.
+zindel::MemoryView CountingProgram() {
     zindel::MemoryView view;
     view.SetCellText(zindel::InstructionCell(1), "inc");
     view.SetCellText(zindel::OperandCell(1), "1");
@@ -15,6 +24,11 @@ void CountingLoop(benchmark::State& state) {
     view.SetCellText(zindel::OperandCell(2), "2");
     view.SetCellText(zindel::InstructionCell(3), "jmp");
     view.SetCellText(zindel::OperandCell(3), "1");
+    return view;
+}
+
+void CountingLoop(benchmark::State& state) {
+    zindel::MemoryView view = CountingProgram();
     zindel::Machine machine(view);
     std::int64_t steps = 0;
     for (auto _ : state) {
@@ -29,6 +43,64 @@ void CountingLoop(benchmark::State& state) {
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(CountingLoop)->MinTime(2.0);
+
+void CountingLoopDecoded(benchmark::State& state) {
+    const zindel::MemoryView view = CountingProgram();
+    const zindel::DecodedProgram program([&](int cell) { return view.CellText(cell); });
+    constexpr std::uint64_t kPiece = 3000000;
+    std::uint64_t steps = 0;
+    for (auto _ : state) {
+        zindel::DecodedProgram::State run; // counts far from the top of the range
+        program.Run(run, kPiece);
+        steps += run.steps;
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(CountingLoopDecoded)->MinTime(2.0)->UseRealTime();
+
+// Thirty programs in a folder of their own, each a copy of the sample or a loop without end.
+class Class {
+public:
+    explicit Class(const std::string& sample) {
+        folder_ = "/tmp/zindel-bench-class-" + std::to_string(getpid());
+        std::filesystem::create_directory(folder_);
+        for (int i = 0; i < 30; ++i) {
+            files_.push_back(folder_ + "/pupil" + std::to_string(i) + ".zdl");
+            std::filesystem::copy_file(sample, files_.back());
+        }
+    }
+    ~Class() { std::filesystem::remove_all(folder_); }
+    const std::vector<std::string>& Files() const { return files_; }
+
+private:
+    std::string folder_;
+    std::vector<std::string> files_;
+};
+
+void Check(benchmark::State& state, const std::string& sample, const std::string& task) {
+    const Class pupils(sample);
+    const auto cases = zindel::ReadTask(task);
+    std::size_t passed = 0;
+    for (auto _ : state) {
+        zindel::CheckProgress progress;
+        for (const auto& result : zindel::CheckPrograms(cases, pupils.Files(), progress))
+            passed += std::size_t(result.passed);
+    }
+    state.counters["runs"] = double(cases.size() * pupils.Files().size());
+    benchmark::DoNotOptimize(passed);
+}
+
+void CheckOfAClass(benchmark::State& state) {
+    Check(state, ZINDEL_EXAMPLES "/multiplizieren.zdl",
+          "schritte 100000\nR1=0..6 R2=0..6 -> R3=R1*R2 R1=0\n");
+}
+BENCHMARK(CheckOfAClass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void CheckOfAClassThatNeverHalts(benchmark::State& state) {
+    Check(state, ZINDEL_DATA "/schueler/endlos.zdl",
+          "schritte 1000000\nR1=0..6 R2=0..6 -> R3=R1*R2 R1=0\n");
+}
+BENCHMARK(CheckOfAClassThatNeverHalts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

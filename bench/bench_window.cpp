@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTest>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -144,8 +144,8 @@ void Soak(TForm1& form) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("soak of 1000000 steps in %.1f s (register 1 at %s): resident memory %ld kB "
                 "before, %ld kB after, grown by %ld kB\n",
-                seconds, qPrintable(form.CountButton(1).text()), before,
-                ResidentKilobytes(), ResidentKilobytes() - before);
+                seconds, qPrintable(form.CountButton(1).text()), before, ResidentKilobytes(),
+                ResidentKilobytes() - before);
 }
 
 } // namespace

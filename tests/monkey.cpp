@@ -139,7 +139,9 @@ private:
         idleWithin_ = 0;
         ++depth_;
         if (!failure.empty() || done >= options_.actions || TimeIsUp()) {
-            // Finishing: close what is open, then end.
+            // Finishing: close what is open, then end. A report closed here spoke of the last
+            // file too.
+            reportSinceFile_ = reportSinceFile_ || modal;
             if (popup)
                 QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
             else if (modal)

@@ -218,4 +218,35 @@ TEST_F(CommandTest, ATypedTextTooLongToEditGoesBesideTheCell) {
     EXPECT_TRUE(operand->isReadOnly());
     EXPECT_EQ(operand->Text(), text);
     EXPECT_EQ(F().CellText(OperandCell(1)).size(), std::size_t(text.size()));
+
+    // Pasted, by the keys or by the field's own menu, in the middle of what the cell holds.
+    const QString pasted(TEdit::kLongestEditable, QLatin1Char('p'));
+    QGuiApplication::clipboard()->setText(pasted);
+    TEdit* other = Cell(OperandCell(2));
+    other->setText("ab");
+    other->setCursorPosition(1);
+    other->setFocus();
+    QTest::keyClick(F().windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(other->Text(), "a" + pasted + "b");
+    EXPECT_TRUE(other->isReadOnly());
+
+    TEdit* third = Cell(OperandCell(3));
+    third->setText("c");
+    third->setFocus();
+    third->end(false);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              third->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(third, &menuKey);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    QAction* paste = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text().endsWith('\t' + keys))
+            paste = item;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(third->Text(), "c" + pasted);
+    EXPECT_TRUE(third->isReadOnly());
 }

@@ -1,20 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TEdit.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <limits>
 
 namespace zindel {
 
+namespace {
+
+// The item of the field's own menu that pastes: the one whose text shows the paste keys.
+QAction* PasteAction(const QMenu& menu) {
+    const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction* item : menu.actions())
+        if (item->text().endsWith(QLatin1Char('\t') + keys))
+            return item;
+    return nullptr;
+}
+
+} // namespace
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
-    // Typed or pasted, a text too long to edit goes beside the field as a loaded one does.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.size() > kLongestEditable)
-            SetText(text);
-    });
+}
+
+bool TEdit::InsertsLong(const QString& text) {
+    if (isReadOnly() ||
+        text.size() - selectedText().size() + this->text().size() <= kLongestEditable)
+        return false;
+    // The field would record every character of it to undo it; a text too long to edit goes
+    // beside the field instead, as a loaded one does.
+    const int at = hasSelectedText() ? selectionStart() : cursorPosition();
+    SetText(this->text().left(at) + text + this->text().mid(at + selectedText().size()));
+    return true;
+}
+
+void TEdit::Paste(QClipboard::Mode mode) {
+    const QString text = QGuiApplication::clipboard()->text(mode);
+    if (!InsertsLong(text) && !isReadOnly() && (!text.isEmpty() || hasSelectedText()))
+        insert(text);
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        Paste(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    if (!event->text().isEmpty() && event->text().front().isPrint() && InsertsLong(event->text())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void TEdit::SetText(const QString& text) {
@@ -31,7 +73,15 @@ void TEdit::SetText(const QString& text) {
 
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     if (!hasPopupMenu_) {
-        QLineEdit::contextMenuEvent(event);
+        // The field's own menu, its paste going the same way as the keys'.
+        QMenu* menu = createStandardContextMenu();
+        if (QAction* paste = PasteAction(*menu)) {
+            disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            connect(paste, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+        event->accept();
         return;
     }
     // The mouse opens the menu on release; the key only without modifiers.
@@ -41,6 +91,11 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection() &&
+        InsertsLong(QGuiApplication::clipboard()->text(QClipboard::Selection))) {
+        event->accept();
+        return;
+    }
     QLineEdit::mouseReleaseEvent(event);
     if (hasPopupMenu_ && event->button() == Qt::RightButton &&
         rect().contains(event->position().toPoint()))

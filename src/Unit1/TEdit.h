@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 
 namespace zindel {
@@ -33,9 +34,15 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Puts text in place of the selection, beside the field, when the result is too long to
+    // edit; gives whether it did.
+    bool InsertsLong(const QString& text);
+    void Paste(QClipboard::Mode mode);
+
     bool hasPopupMenu_ = false;
     QString whole_; // null unless the text is too long to edit
 };
