@@ -761,7 +761,7 @@ int main(int argc, char** argv) {
 
     const pid_t child = ::fork();
     if (child == 0)
-        std::_Exit(RunMonkey(options, sandbox));
+        std::exit(RunMonkey(options, sandbox)); // through the leak check
 
     int status = 0;
     const auto end = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
