@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator's window in this process: the time of one step, the processor time while
 // stopped and while running, the pace of a run, and memory over a long soak.
+#include "ProcessStatus.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -30,14 +31,6 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-long ResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
 }
 
 // Runs the event loop for a while with the window on the screen. A loop of its own: quitting
@@ -115,7 +108,7 @@ void LargeFiles(TForm1& form) {
             lines << "line " << i << "\r\n";
     }
     for (const char* name : {"line.zdl", "lines.zdl"}) {
-        const long before = ResidentKilobytes();
+        const long before = StatusKilobytes("VmRSS");
         const auto start = Clock::now();
         form.LoadFile(QString::fromStdString(folder + "/" + name));
         form.repaint(); // the loaded cells on the screen
@@ -123,7 +116,7 @@ void LargeFiles(TForm1& form) {
         std::printf("load of %s (%s) with its repaint: %.0f ms, resident memory grown by %ld kB\n",
                     name, std::string(name) == "line.zdl" ? "one line of 10 MB" : "a million lines",
                     std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
-                    ResidentKilobytes() - before);
+                    StatusKilobytes("VmRSS") - before);
     }
     std::filesystem::remove_all(folder);
 }
@@ -134,7 +127,7 @@ void Soak(TForm1& form) {
     SetRow(form, 2, "inc", "1");
     SetRow(form, 3, "dec", "1");
     SetRow(form, 4, "jmp", "1");
-    const long before = ResidentKilobytes();
+    const long before = StatusKilobytes("VmRSS");
     const auto start = Clock::now();
     for (int i = 0; i < 1000000; ++i) {
         form.machine.ExecuteStep();
@@ -144,8 +137,8 @@ void Soak(TForm1& form) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("soak of 1000000 steps in %.1f s (register 1 at %s): resident memory %ld kB "
                 "before, %ld kB after, grown by %ld kB\n",
-                seconds, qPrintable(form.CountButton(1).text()), before, ResidentKilobytes(),
-                ResidentKilobytes() - before);
+                seconds, qPrintable(form.CountButton(1).text()), before, StatusKilobytes("VmRSS"),
+                StatusKilobytes("VmRSS") - before);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // Driving and reading programs through the X window system only, as a user would: shared by
 // the end-to-end test and the start-up benchmark. Include it after GoogleTest or Google
 // Benchmark: the X headers define None and Bool as macros.
+#include "ProcessStatus.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -79,13 +81,7 @@ public:
     }
 
     // A line of /proc/PID/status in kilobytes, such as VmHWM, the peak resident memory.
-    long StatusKilobytes(const std::string& key) const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind(key + ":", 0) == 0)
-                return std::stol(line.substr(key.size() + 1));
-        return -1;
-    }
+    long StatusKilobytes(const std::string& key) const { return ::StatusKilobytes(key, pid_); }
 
     // Processor time used so far, user and system, in seconds.
     double CpuSeconds() const {
@@ -140,8 +136,8 @@ public:
 
     // A rectangle of the screen, a pixel a value, row by row.
     std::vector<unsigned long> Region(int left, int top, int width, int height) {
-        XImage* image = XGetImage(display_, DefaultRootWindow(display_), left, top,
-                                  unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display_, DefaultRootWindow(display_), left, top, unsigned(width),
+                                  unsigned(height), AllPlanes, ZPixmap);
         std::vector<unsigned long> pixels;
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)

@@ -7,6 +7,7 @@
 //          EXAMPLES_FOLDER
 //
 // The seed is printed first; the same seed replays the same run on the same platform.
+#include "ProcessStatus.h"
 #include "ReferenceReader.h"
 #include "Sandbox.h"
 
@@ -73,14 +74,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-long ResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
-
 std::atomic<long> gHeartbeat{0};
 
 class Monkey : public QObject {
@@ -106,7 +99,7 @@ public:
 
     void Start() {
         started_ = Clock::now();
-        residentAtStart_ = ResidentKilobytes();
+        residentAtStart_ = StatusKilobytes("VmRSS");
         timer_.start(1);
     }
 
@@ -713,7 +706,7 @@ int RunMonkey(const Options& options, const Sandbox& sandbox) {
                 "at the end\n",
                 monkey.done, seconds, double(monkey.done) / seconds, monkey.reports, monkey.saves,
                 monkey.savesChecked, monkey.loads, monkey.loadsChecked, monkey.residentAtStart_,
-                ResidentKilobytes());
+                StatusKilobytes("VmRSS"));
     if (!monkey.failure.empty()) {
         std::printf("FAILED at %s\n", monkey.failure.c_str());
         return 1;

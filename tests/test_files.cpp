@@ -10,8 +10,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QLabel>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListView>
 #include <QTest>
 

@@ -122,8 +122,8 @@ TEST(Layout, IntegerFormsEqualTheProportionsInExtendedPrecision) {
         const long long p1w = Trunc(W * f04 - W * f01);
         const long long p1h = Trunc((8 * H) * f01);
         const long long margin = Trunc(p1h * f00125);
-        ASSERT_EQ(l.panel1, (Layout::Rect{int(Trunc(W * f1017)), int(Trunc(W * f01)), int(p1w),
-                                          int(p1h)}))
+        ASSERT_EQ(l.panel1,
+                  (Layout::Rect{int(Trunc(W * f1017)), int(Trunc(W * f01)), int(p1w), int(p1h)}))
             << W << " x " << H;
         ASSERT_EQ(l.rowMargin, margin);
         ASSERT_EQ(l.boxLeft, Trunc(p1w * f005));
@@ -144,8 +144,7 @@ TEST(Layout, IntegerFormsEqualTheProportionsInExtendedPrecision) {
 }
 
 TEST(MatchGeometry, IntegerFormsEqualTheProportionsInExtendedPrecision) {
-    const Extended f01 = Factor(1, 10, true), f015 = Factor(3, 20, true),
-                   f04 = Factor(2, 5, true);
+    const Extended f01 = Factor(1, 10, true), f015 = Factor(3, 20, true), f04 = Factor(2, 5, true);
     for (int H = 1; H <= 5000; ++H) {
         const long long a = Trunc(H * f01);
         const long long b = Trunc(a - (3 * a - H) * f015);

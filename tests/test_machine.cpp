@@ -132,8 +132,8 @@ TEST_F(MachineTest, IncDecAndIszReachEveryRegisterFromOneToEight) {
         EXPECT_EQ(m.ProgramCounter, 5); // register reg holds 1: no skip
         for (int other = 1; other <= kRegisters; ++other)
             EXPECT_EQ(v.RegisterText(other), other == reg ? "1" : "0");
-        EXPECT_EQ(v.matches, (std::vector<FakeView::Match>{
-                                 {reg, 1, true}, {reg, 2, true}, {reg, 2, false}}));
+        EXPECT_EQ(v.matches,
+                  (std::vector<FakeView::Match>{{reg, 1, true}, {reg, 2, true}, {reg, 2, false}}));
     }
 }
 

@@ -30,6 +30,16 @@ std::string Data(const std::string& name) {
     return std::string(ZINDEL_DATA) + "/" + name;
 }
 
+// A call that is refused before anything runs: nothing on the standard output, the complaint
+// on the standard error, status 2.
+void ExpectRefused(const std::string& args, const std::string& err) {
+    SCOPED_TRACE(args);
+    const Result r = RunZindel(args);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, 2);
+}
+
 } // namespace
 
 TEST(ZindelRun, GoldenRuns) {
@@ -99,13 +109,8 @@ TEST(ZindelRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
         {Data("missing.zdl"), "File not found.\n"},
         {Data("."), "File access denied.\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
-        const Result r = RunZindel(c.args);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, 2);
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.args, c.err);
 }
 
 TEST(ZindelRun, HelpIsGerman) {
@@ -236,13 +241,8 @@ TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
         {"pruefen " + Examples("aufgaben/addieren.txt") + " " + (dir / "nothing"),
          "Keine .zdl-Datei in den genannten Ordnern.\n"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args);
-        const Result r = RunZindel(c.args);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, 2);
-    }
+    for (const auto& c : cases)
+        ExpectRefused(c.args, c.err);
 }
 
 TEST(Check, ProgressIsShownOnATerminalOnly) {
