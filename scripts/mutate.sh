@@ -28,7 +28,8 @@ apply() { # file from to
 caught=0; survived=0; hangs=0; broken=0
 printf '%-8s %s\n' result fault
 describe=""; file=""; from=""
-while IFS= read -r line || [ -n "$line" ]; do
+# The list comes on descriptor 3: the build and the tests read the standard input.
+while IFS= read -r line <&3 || [ -n "$line" ]; do
     case "$line" in
     "# "*) describe="${line#\# }" ;;
     "file: "*) file="${line#file: }" ;;
@@ -53,7 +54,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         mv "$scratch/$file.orig" "$scratch/$file"
         ;;
     esac
-done < tests/mutations.txt
+done 3< tests/mutations.txt
 # Back to the unchanged sources, so that a later run starts from them.
 cmake --build "$scratch/build" -j"$(nproc)" >/dev/null
 echo "caught $caught, survived $survived, hangs $hangs, did not build $broken"
