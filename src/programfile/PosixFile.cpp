@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace zindel {
@@ -312,11 +313,10 @@ void ReplaceFile(const std::string& path, std::string_view content) {
         FailWith(error, path);
     }
     // Only root can hand a file to another owner, and some file systems keep no modes: both
-    // are kept where they can be.
-    if (exists) [[maybe_unused]]
-        const int owned = ::fchown(file.Fd(), old.st_uid, old.st_gid);
-    [[maybe_unused]] const int moded =
-        ::fchmod(file.Fd(), exists ? (old.st_mode & 07777) : NewFileMode());
+    // are kept where they can be, and a refusal leaves what any new file would get.
+    if (exists)
+        std::ignore = ::fchown(file.Fd(), old.st_uid, old.st_gid);
+    std::ignore = ::fchmod(file.Fd(), exists ? (old.st_mode & 07777) : NewFileMode());
     WriteAll(file.Fd(), content, path);
     if (::fsync(file.Fd()) != 0)
         FailWith(errno, path);
