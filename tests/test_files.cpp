@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Saving and loading through the real window, its dialogs driven without blocking.
+#include "PipeWatch.h"
 #include "ReferenceReader.h"
 #include "TempDir.h"
 #include "WindowFixture.h"
@@ -207,6 +208,7 @@ TEST_F(FileTest, CharactersTheFileCannotHoldAreSavedAsQuestionMarks) {
 TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
     std::filesystem::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    PipeWatch watch(dir / "pipe");
     const QStringList before = Texts();
     const struct {
         const char* name;
@@ -232,6 +234,7 @@ TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(Texts(), before);
     }
+    EXPECT_FALSE(watch.Stop()) << "the load waited for somebody to write into the pipe";
 }
 
 TEST_F(FileTest, LoadDuringARunLetsTheRunGoOnWithTheNewTexts) {

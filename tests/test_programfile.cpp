@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Exceptions.h"
 #include "MemoryView.h"
+#include "PipeWatch.h"
 #include "ProgramFile.h"
 #include "TempDir.h"
 
@@ -9,7 +10,6 @@
 #include <array>
 #include <csignal>
 #include <fcntl.h>
-#include <future>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -238,15 +238,9 @@ TEST(ProgramFile, LoadingAPipeFailsWithoutWaiting) {
     TempDir dir;
     const std::string pipe = dir / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    auto code =
-        std::async(std::launch::async, [&] { return FailureCode([&] { LoadLines(pipe); }); });
-    // A load that waits for a writer would wait for ever; after a generous while the test opens
-    // the other end itself, so that it ends with a failure instead of a hang.
-    if (code.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
-        ADD_FAILURE() << "the load waits for somebody to write into the pipe";
-        ::close(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
-    }
-    EXPECT_EQ(code.get(), 5);
+    PipeWatch watch(pipe);
+    EXPECT_EQ(FailureCode([&] { LoadLines(pipe); }), 5);
+    EXPECT_FALSE(watch.Stop()) << "the load waited for somebody to write into the pipe";
 }
 
 TEST(ProgramFile, TooManyOpenFilesIsCodeFour) {

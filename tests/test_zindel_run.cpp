@@ -216,6 +216,20 @@ TEST(Check, ATableForASpreadsheet) {
     EXPECT_EQ(r.status, 1);
 }
 
+TEST(Check, TableCellsWithSemicolonsOrQuotesAreQuoted) {
+    TempDir dir;
+    TempDir::Write(dir / "task.txt", "R1=3 -> R1=4\n");
+    TempDir::Write(dir / "a;b.zdl", "inc\r\n1;\"2\"\r\n");
+    const Result r =
+        RunZindel("pruefen --csv " + (dir / "task.txt") + " '" + (dir / "a;b.zdl") + "'");
+    EXPECT_EQ(r.out,
+              "\xEF\xBB\xBF"
+              "Datei;Bestanden;Fälle;Erster Fehler\r\n"
+              "\"" +
+                  (dir / "a;b.zdl") +
+                  "\";0;1;\"R1=3: '1;\"\"2\"\"' is not a valid integer value (Zeile 1)\"\r\n");
+}
+
 TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
     TempDir dir;
     TempDir::Write(dir / "bad.txt", "# Aufgabe\nR1=3 -> R9=1\n");

@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -256,14 +256,13 @@ int CheckCommand(const std::vector<std::string_view>& args) {
     }
 
     CheckProgress progress;
-    std::vector<ProgramResult> results;
-    std::thread check([&] { results = CheckPrograms(cases, files, progress); });
-    // A long check shows how far it has come, on a terminal only.
+    auto check =
+        std::async(std::launch::async, [&] { return CheckPrograms(cases, files, progress); });
+    // A long check shows how far it has come, on a terminal only, until the check has ended.
     if (::isatty(STDERR_FILENO)) {
         const auto start = std::chrono::steady_clock::now();
         bool shown = false;
-        while (progress.casesInAll == 0 || progress.casesDone < progress.casesInAll) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (check.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) {
             if (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
                 continue;
             shown = true;
@@ -273,7 +272,7 @@ int CheckCommand(const std::vector<std::string_view>& args) {
         if (shown)
             std::cerr << "\r\033[K" << std::flush;
     }
-    check.join();
+    const std::vector<ProgramResult> results = check.get();
     std::cout << (csv ? CheckTable(results) : CheckReport(results));
     const bool allPassed = std::all_of(results.begin(), results.end(), [](const auto& r) {
         return !r.unreadable && r.passed == r.cases;
