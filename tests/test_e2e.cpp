@@ -6,8 +6,9 @@
 #include "XSession.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -18,6 +19,19 @@ const char* gSample = nullptr;
 
 // Screen pixels at 1024 x 768: inside register box 1, and the pointer's ellipse at row 1.
 constexpr int kBoxX = 755, kBoxY = 143, kPointerX = 236, kPointerY = 117;
+
+// A folder with a name a US keyboard types without Shift, removed however the test ends.
+struct TypableFolder {
+    explicit TypableFolder(const std::string& name)
+        : path("/tmp/" + name + "-" + std::to_string(::getpid())) {
+        std::filesystem::create_directory(path);
+    }
+    ~TypableFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    const std::string path;
+};
 
 class Program : public ::testing::Test {
 protected:
@@ -56,10 +70,9 @@ TEST_F(Program, ClosingDuringARunEndsWithZero) {
 }
 
 TEST_F(Program, LoadsASampleThroughTheOpenDialogAndStepsIt) {
-    // A path a US keyboard types without Shift.
-    const std::string folder = "/tmp/zindel-e2e-" + std::to_string(getpid());
-    const std::string file = folder + "/fuenf.zdl";
-    ASSERT_EQ(std::system(("mkdir -p " + folder + " && cp " + gSample + " " + file).c_str()), 0);
+    const TypableFolder folder("zindel-e2e");
+    const std::string file = folder.path + "/fuenf.zdl";
+    ASSERT_TRUE(std::filesystem::copy_file(gSample, file));
     const int before = x.MappedWindows();
     x.Click(196, 32); // "Laden"
     ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() > before; })) << "no dialog";
@@ -77,7 +90,6 @@ TEST_F(Program, LoadsASampleThroughTheOpenDialogAndStepsIt) {
     EXPECT_EQ(x.Pixel(626, kBoxY + 76), 0x0000FFu); // register 2 stays empty
     x.Close(window);
     EXPECT_EQ(program.ExitCode(), 0);
-    std::system(("rm -rf " + folder).c_str());
 }
 
 // The program as it starts plainly, and its screen once it has settled.
@@ -124,9 +136,8 @@ TEST(Start, WordsAfterTheProgramNameAndTheDesktopsStyleChangeNothing) {
 TEST(Start, UsingBothDialogsLeavesNothingInTheHomeFolderButTheSavedFile) {
     Session x;
     ASSERT_TRUE(x.Open());
-    // A path a US keyboard types without Shift.
-    const std::string home = "/tmp/zindel-home-" + std::to_string(getpid());
-    std::filesystem::create_directory(home);
+    const TypableFolder folder("zindel-home");
+    const std::string& home = folder.path;
     {
         Shown shown(x, {gProgram},
                     {"HOME=" + home, "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"});
@@ -153,7 +164,6 @@ TEST(Start, UsingBothDialogsLeavesNothingInTheHomeFolderButTheSavedFile) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
         found.push_back(entry.path().string().substr(home.size()));
-    std::filesystem::remove_all(home);
     EXPECT_EQ(found, std::vector<std::string>{"/prog.zdl"});
 }
 
