@@ -25,16 +25,8 @@ struct Program {
     std::vector<std::pair<std::size_t, std::string>> failures; // the first ones by case
 };
 
-std::string Values(const std::vector<std::pair<int, std::int64_t>>& values) {
-    std::string text;
-    for (const auto& [reg, value] : values)
-        text += (text.empty() ? "R" : " R") + std::to_string(reg + 1) + "=" + std::to_string(value);
-    return text;
-}
-
 std::string StartOf(const TaskCase& c) {
-    std::vector<std::pair<int, std::int64_t>> named(c.named.begin(), c.named.end());
-    return named.empty() ? std::string("ohne Startwerte") : Values(named);
+    return c.named.empty() ? std::string("ohne Startwerte") : RegisterValues(c.named);
 }
 
 // Runs one case; gives "" when it passes, else what went wrong.
@@ -59,7 +51,8 @@ std::string Run(const DecodedProgram& program, const TaskCase& c) {
     std::vector<std::pair<int, std::int64_t>> got;
     for (const auto& [reg, value] : c.expected)
         got.emplace_back(reg, state.registers[static_cast<std::size_t>(reg)]);
-    return StartOf(c) + ": erwartet " + Values(c.expected) + ", erhalten " + Values(got);
+    return StartOf(c) + ": erwartet " + RegisterValues(c.expected) + ", erhalten " +
+           RegisterValues(got);
 }
 
 void Note(Program& program, std::size_t index, std::string failure) {

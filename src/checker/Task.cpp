@@ -160,24 +160,27 @@ public:
 
     // The value for the start values; a division by zero or a value beyond 64 bits is the
     // task's mistake, named with the case.
-    std::int64_t Evaluate(const TaskCase& c, int line, const std::string& named) const {
-        return Evaluate(root_, c, line, named);
-    }
+    std::int64_t Evaluate(const TaskCase& c, int line) const { return Evaluate(root_, c, line); }
 
 private:
-    std::int64_t Evaluate(int index, const TaskCase& c, int line, const std::string& named) const {
+    static std::string AtStart(const TaskCase& c) {
+        return c.named.empty() ? " ohne Startwerte" : " bei " + RegisterValues(c.named);
+    }
+
+    std::int64_t Evaluate(int index, const TaskCase& c, int line) const {
         const Node& n = nodes_[static_cast<std::size_t>(index)];
         const auto overflow = [&]() -> std::int64_t {
-            throw TaskError(line, n.column, "der Wert wird zu groß für diese Rechnung" + named);
+            throw TaskError(line, n.column,
+                            "der Wert wird zu groß für diese Rechnung" + AtStart(c));
         };
         if (n.op == Op::Number)
             return n.value;
         if (n.op == Op::Register)
             return c.start[static_cast<std::size_t>(n.value)];
-        const std::int64_t a = Evaluate(n.left, c, line, named);
+        const std::int64_t a = Evaluate(n.left, c, line);
         if (n.op == Op::Negate)
             return a == std::numeric_limits<std::int64_t>::min() ? overflow() : -a;
-        const std::int64_t b = Evaluate(n.right, c, line, named);
+        const std::int64_t b = Evaluate(n.right, c, line);
         std::int64_t result = 0;
         switch (n.op) {
         case Op::Add:
@@ -189,7 +192,7 @@ private:
         case Op::Divide:
         case Op::Remainder:
             if (b == 0)
-                throw TaskError(line, n.column, "Division durch 0" + named);
+                throw TaskError(line, n.column, "Division durch 0" + AtStart(c));
             if (a == std::numeric_limits<std::int64_t>::min() && b == -1)
                 return overflow();
             return n.op == Op::Divide ? a / b : a % b;
@@ -338,13 +341,6 @@ struct Input {
     std::int32_t from, to;
 };
 
-std::string Describe(const std::vector<std::pair<int, std::int32_t>>& named) {
-    std::string text;
-    for (const auto& [reg, value] : named)
-        text += " R" + std::to_string(reg + 1) + "=" + std::to_string(value);
-    return text.empty() ? " ohne Startwerte" : " bei" + text;
-}
-
 // Checks that text is UTF-8; gives the line and column of the first byte that is not.
 void CheckUtf8(std::string_view text) {
     int line = 1, column = 1;
@@ -478,9 +474,8 @@ std::vector<TaskCase> ReadTask(std::string_view text) {
                 c.start[static_cast<std::size_t>(inputs[k].reg)] = values[k];
                 c.named.emplace_back(inputs[k].reg, values[k]);
             }
-            const std::string named = Describe(c.named);
             for (const auto& [reg, expression] : expectations)
-                c.expected.emplace_back(reg, expression->Evaluate(c, lineNo, named));
+                c.expected.emplace_back(reg, expression->Evaluate(c, lineNo));
             cases.push_back(std::move(c));
             std::size_t k = inputs.size();
             while (k > 0 && values[k - 1] == inputs[k - 1].to) {

@@ -41,6 +41,15 @@ struct TaskCase {
     int line = 0;
 };
 
+// "R1=3 R2=4" for registers, numbered from 0, and their values.
+template <class Value>
+std::string RegisterValues(const std::vector<std::pair<int, Value>>& values) {
+    std::string text;
+    for (const auto& [reg, value] : values)
+        text += (text.empty() ? "R" : " R") + std::to_string(reg + 1) + "=" + std::to_string(value);
+    return text;
+}
+
 inline constexpr std::uint64_t kDefaultStepLimit = 1000000;
 inline constexpr std::uint64_t kMostCasesPerLine = 1000000;
 
