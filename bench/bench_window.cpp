@@ -135,10 +135,10 @@ void Soak(TForm1& form) {
             QApplication::processEvents();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long after = StatusKilobytes("VmRSS");
     std::printf("soak of 1000000 steps in %.1f s (register 1 at %s): resident memory %ld kB "
                 "before, %ld kB after, grown by %ld kB\n",
-                seconds, qPrintable(form.CountButton(1).text()), before, StatusKilobytes("VmRSS"),
-                StatusKilobytes("VmRSS") - before);
+                seconds, qPrintable(form.CountButton(1).text()), before, after, after - before);
 }
 
 } // namespace
