@@ -47,8 +47,9 @@ TEST(Task, FileFormsCommentsAndStepLimits) {
                                 "r2=-3 -> r2=MAX(R2,-5)\r\n"
                                 "Schritte 9\n"
                                 "-> R8=0\n"
-                                "R1 = 1 .. 2 -> R3 = R1 * 2   R4=min( R1 , 1 )");
-    ASSERT_EQ(cases.size(), 5u);
+                                "R1 = 1 .. 2 -> R3 = R1 * 2   R4=min( R1 , 1 )\n"
+                                "R2=4..4 -> R2=4");
+    ASSERT_EQ(cases.size(), 6u);
     EXPECT_EQ(cases[0].stepLimit, kDefaultStepLimit);
     EXPECT_EQ(cases[1].stepLimit, 7u);
     EXPECT_EQ(cases[1].start[1], -3);
@@ -57,6 +58,7 @@ TEST(Task, FileFormsCommentsAndStepLimits) {
     EXPECT_TRUE(cases[2].named.empty());
     EXPECT_EQ(cases[2].line, 7);
     EXPECT_EQ(cases[4].expected, (std::vector<std::pair<int, std::int64_t>>{{2, 4}, {3, 1}}));
+    EXPECT_EQ(cases[5].named, (std::vector<std::pair<int, std::int32_t>>{{1, 4}})); // one value
 }
 
 TEST(Task, ExpressionsCalculateLikeIntegersTruncatingTowardZero) {
@@ -70,6 +72,8 @@ TEST(Task, ExpressionsCalculateLikeIntegersTruncatingTowardZero) {
         {"(2+3)*4", 0, 0, 0, 20},
         {"R1-R2-R3", 10, 3, 2, 5},
         {"-7/2", 0, 0, 0, -3},
+        {"-R1+R2", 3, 4, 0, 1},
+        {"-R1*R2-1", 3, 4, 0, -13},
         {"R1/R2", -7, 2, 0, -3},
         {"R1%R2", -7, 2, 0, -1},
         {"7%-2", 0, 0, 0, 1},
