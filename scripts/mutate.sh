@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Finds where the tests look away: applies each one-line fault of tests/mutations.txt to a
 # scratch copy of the project, builds it, runs the test suite (without the random monkey) and
-# prints a table: caught, SURVIVED (no test failed), HANG (a test ran out of time) or no build.
+# prints a table: caught (with the first test that failed), SURVIVED (no test failed), HANG
+# (a test ran out of time) or no build.
 # Takes about a minute a fault. Pass a word to try only the faults whose description holds it.
 set -eu
 cd "$(dirname "$0")/.."
@@ -25,7 +26,7 @@ apply() { # file from to
         s/\Q$from\E/$to/;' "$1"
 }
 
-caught=0; survived=0; hangs=0; broken=0
+caught=0; survived=0; hangs=0; broken=0; by=""
 printf '%-8s %s\n' result fault
 describe=""; file=""; from=""
 # The list comes on descriptor 3: the build and the tests read the standard input.
@@ -48,9 +49,13 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
         elif grep -q "Timeout" "$scratch/test.log"; then
             result="HANG"; hangs=$((hangs + 1))
         else
+            # Named, so that a catch by an unrelated failure shows.
+            by=$(sed -n '/The following tests FAILED:/{n;s/^[[:space:]]*[0-9]* - //;p;q}' \
+                "$scratch/test.log")
             result="caught"; caught=$((caught + 1))
         fi
-        printf '%-8s %s\n' "$result" "$describe"
+        printf '%-8s %s%s\n' "$result" "$describe" "${by:+ (by $by)}"
+        by=""
         mv "$scratch/$file.orig" "$scratch/$file"
         ;;
     esac
