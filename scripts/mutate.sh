@@ -57,6 +57,8 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
         printf '%-8s %s%s\n' "$result" "$describe" "${by:+ (by $by)}"
         by=""
         mv "$scratch/$file.orig" "$scratch/$file"
+        # Newer than the fault's objects, or the next build would keep the fault.
+        touch "$scratch/$file"
         ;;
     esac
 done 3< tests/mutations.txt
