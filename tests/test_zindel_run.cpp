@@ -72,6 +72,13 @@ TEST(ZindelRun, GoldenRuns) {
         {"hexadecimal and negative start values",
          "--set '8=$FF' --set 7=-3 " + Data("addition.zdl"),
          "steps=2 pc=3 r1=0 r2=0 r3=0 r4=0 r5=0 r6=0 r7=-3 r8=255\n", "", 0},
+        // A register may reach either end of its range, and not go past it.
+        {"down to the bottom and not below", "--set 2=-2147483646 " + Data("addition.zdl"),
+         "steps=7 pc=4 r1=1 r2=-2147483647 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
+         "Register 2 kann nicht unter -2147483647 fallen.\n", 1},
+        {"up to the top and not above", "--set 1=2147483646 --set 2=2 " + Data("addition.zdl"),
+         "steps=8 pc=5 r1=2147483647 r2=0 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
+         "Register 1 kann nicht über 2147483647 steigen.\n", 1},
         {"trace", "--trace --set 2=1 " + Data("addition.zdl"),
          "step=1 row=1 \"isz\" \"2\" 0 1 0 0 0 0 0 0\n"
          "step=2 row=2 \"jmp\" \"4\" 0 1 0 0 0 0 0 0\n"
@@ -203,6 +210,33 @@ TEST(Check, AWrongResultNamesWhatWasExpectedAndWhatCameOut) {
                                                 "Zusammen: 0 von 1 Programm bestehen alle 3 "
                                                 "Fälle.\n");
     EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, TheStatusIsZeroOnlyWhenEveryProgramPassesEveryCase) {
+    TempDir dir;
+    // A class's folder: only its .zdl files are programs.
+    std::filesystem::create_directories(dir / "klasse/alt.zdl");
+    std::filesystem::copy_file(Data("schueler/richtig.zdl"), dir / "klasse/richtig.zdl");
+    TempDir::Write(dir / "klasse/notizen.txt", "R2 vergessen\n");
+    const struct {
+        std::string programs;
+        std::string summary;
+        int status;
+    } cases[] = {
+        {dir / "klasse", "Zusammen: 1 von 1 Programm besteht alle 51 Fälle.\n", 0},
+        {Data("schueler/richtig.zdl") + " " + Data("schueler/endlos.zdl"),
+         "Zusammen: 1 von 2 Programmen besteht alle 51 Fälle.\n", 1},
+        {Data("schueler/richtig.zdl") + " " + (dir / "fehlt.zdl"),
+         "Zusammen: 1 von 2 Programmen besteht alle 51 Fälle.\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.programs);
+        const Result r =
+            RunZindel("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " + c.programs);
+        EXPECT_TRUE(r.out.ends_with(c.summary)) << r.out;
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 TEST(Check, ATableForASpreadsheet) {
