@@ -15,6 +15,7 @@ git ls-files -z | xargs -0 -I{} cp --parents {} "$scratch"
 cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZINDEL_WERROR=ON \
     >/dev/null
 cmake --build "$scratch/build" -j"$(nproc)" >/dev/null
+mkdir "$scratch/tmp"
 
 # Applies a fault to a file; perl's quoting takes the texts literally, \n as a line break.
 apply() { # file from to
@@ -43,8 +44,10 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
             result="bad entry: $(cat "$scratch/apply.log")"
         elif ! cmake --build "$scratch/build" -j"$(nproc)" >"$scratch/build.log" 2>&1; then
             result="no build"; broken=$((broken + 1))
-        elif (cd "$scratch/build" && ctest -E Monkey -j"$(nproc)" --no-tests=error \
-                  >"$scratch/test.log" 2>&1); then
+        # Temporary folders inside the scratch copy: a test that a fault makes crash leaves
+        # its folder behind, and it goes with the copy.
+        elif (cd "$scratch/build" && TMPDIR="$scratch/tmp" ctest -E Monkey -j"$(nproc)" \
+                  --no-tests=error >"$scratch/test.log" 2>&1); then
             result="SURVIVED"; survived=$((survived + 1))
         elif grep -q "Timeout" "$scratch/test.log"; then
             result="HANG"; hangs=$((hangs + 1))
