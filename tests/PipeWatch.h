@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <thread>
 
 // Watches a test that opens a named pipe: should the opening wait for a writer, the watch

@@ -25,20 +25,16 @@ struct Program {
     std::vector<std::pair<std::size_t, std::string>> failures; // the first ones by case
 };
 
-std::string StartOf(const TaskCase& c) {
-    return c.named.empty() ? std::string("ohne Startwerte") : RegisterValues(c.named);
-}
-
 // Runs one case; gives "" when it passes, else what went wrong.
 std::string Run(const DecodedProgram& program, const TaskCase& c) {
     DecodedProgram::State state;
     state.registers = c.start;
     try {
         if (!program.Run(state, c.stepLimit))
-            return StartOf(c) + ": hält nicht nach " + std::to_string(c.stepLimit) +
+            return StartValues(c) + ": hält nicht nach " + std::to_string(c.stepLimit) +
                    (c.stepLimit == 1 ? " Schritt" : " Schritten");
     } catch (const Exception& e) {
-        std::string what = StartOf(c) + ": " + Cp1252ToUtf8(e.Message());
+        std::string what = StartValues(c) + ": " + Cp1252ToUtf8(e.Message());
         if (state.programCounter >= 1 && state.programCounter <= kRows)
             what += " (Zeile " + std::to_string(state.programCounter) + ")";
         return what;
@@ -51,7 +47,7 @@ std::string Run(const DecodedProgram& program, const TaskCase& c) {
     std::vector<std::pair<int, std::int64_t>> got;
     for (const auto& [reg, value] : c.expected)
         got.emplace_back(reg, state.registers[static_cast<std::size_t>(reg)]);
-    return StartOf(c) + ": erwartet " + RegisterValues(c.expected) + ", erhalten " +
+    return StartValues(c) + ": erwartet " + RegisterValues(c.expected) + ", erhalten " +
            RegisterValues(got);
 }
 

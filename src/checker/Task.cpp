@@ -164,7 +164,7 @@ public:
 
 private:
     static std::string AtStart(const TaskCase& c) {
-        return c.named.empty() ? " ohne Startwerte" : " bei " + RegisterValues(c.named);
+        return (c.named.empty() ? " " : " bei ") + StartValues(c);
     }
 
     std::int64_t Evaluate(int index, const TaskCase& c, int line) const {

@@ -50,6 +50,11 @@ std::string RegisterValues(const std::vector<std::pair<int, Value>>& values) {
     return text;
 }
 
+// A case's start values as the line names them, for messages about the case.
+inline std::string StartValues(const TaskCase& c) {
+    return c.named.empty() ? std::string("ohne Startwerte") : RegisterValues(c.named);
+}
+
 inline constexpr std::uint64_t kDefaultStepLimit = 1000000;
 inline constexpr std::uint64_t kMostCasesPerLine = 1000000;
 
