@@ -75,6 +75,7 @@ struct ShownBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     Qt::WindowModality modality = Qt::NonModal;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Runs action; the first report box it opens is read, whileOpen runs, and the box is closed
@@ -90,6 +91,7 @@ inline ShownBox CatchBox(const std::function<void()>& action,
         for (QAbstractButton* b : box.buttons())
             seen.buttons << b->text().remove(QLatin1Char('&'));
         seen.modality = box.windowModality();
+        seen.format = box.textFormat();
         if (whileOpen)
             whileOpen();
         box.button(QMessageBox::Ok)->click();

@@ -250,3 +250,74 @@ TEST_F(CommandTest, ATypedTextTooLongToEditGoesBesideTheCell) {
     EXPECT_EQ(third->Text(), "c" + pasted);
     EXPECT_TRUE(third->isReadOnly());
 }
+
+TEST_F(CommandTest, TheMenuDismissedByAClickElsewhereLeavesTheCell) {
+    SetRow(5, "jmp", "2");
+    QLineEdit* cell = Cell(InstructionCell(5));
+    RightClick(cell);
+    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    // A press outside the menu, over a register's box, closes it and chooses nothing.
+    const QPoint elsewhere =
+        F().PopupMenu1.mapFromGlobal(Box(3)->mapToGlobal(Box(3)->rect().center()));
+    ASSERT_FALSE(F().PopupMenu1.rect().contains(elsewhere));
+    QTest::mouseClick(&F().PopupMenu1, Qt::LeftButton, {}, elsewhere);
+    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    EXPECT_EQ(cell->text(), "jmp");
+    EXPECT_EQ(Cell(OperandCell(5))->text(), "2");
+}
+
+TEST_F(CommandTest, TheLongestTextACellEditsAndAPasteOverASelection) {
+    TEdit* cell = Cell(OperandCell(4));
+    cell->SetText(QString(TEdit::kLongestEditable, QLatin1Char('e')));
+    EXPECT_FALSE(cell->isReadOnly());
+    EXPECT_EQ(cell->text().size(), TEdit::kLongestEditable);
+    cell->SetText(QString(TEdit::kLongestEditable + 1, QLatin1Char('e')));
+    EXPECT_TRUE(cell->isReadOnly());
+    EXPECT_EQ(cell->Text().size(), TEdit::kLongestEditable + 1);
+    EXPECT_EQ(cell->text(), QString(TEdit::kShownOfLonger, QLatin1Char('e')) + QChar(0x2026));
+
+    // A paste that replaces a selection counts what it removes: the result still fits.
+    const QString start(TEdit::kLongestEditable - 10, QLatin1Char('a'));
+    cell->SetText(start);
+    cell->setFocus();
+    cell->setSelection(100, 20);
+    QGuiApplication::clipboard()->setText(QString(30, QLatin1Char('p')));
+    QTest::keyClick(F().windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(cell->isReadOnly());
+    EXPECT_EQ(cell->Text(), start.left(100) + QString(30, QLatin1Char('p')) + start.mid(120));
+    EXPECT_EQ(cell->Text().size(), TEdit::kLongestEditable);
+    // It was an edit of the field, which the undo key takes back.
+    QTest::keyClick(F().windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell->Text(), start);
+    QTest::keyClick(F().windowHandle(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(cell->Text().size(), TEdit::kLongestEditable);
+    // One character more than fits goes beside the field, whole.
+    cell->setSelection(0, 1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("xy"));
+    QTest::keyClick(F().windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(cell->isReadOnly());
+    EXPECT_EQ(cell->Text().size(), TEdit::kLongestEditable + 1);
+    EXPECT_TRUE(cell->Text().startsWith(QStringLiteral("xya")));
+}
+
+TEST_F(CommandTest, TheHelpPanelCountsASelectionItReplacesAsRoom) {
+    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    TMemo& memo = F().Memo1();
+    memo.setPlainText(QString(TMemo::kLongest - 10, QLatin1Char('m')));
+    memo.setFocus();
+    QTextCursor cursor = memo.textCursor();
+    cursor.setPosition(100);
+    cursor.setPosition(120, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(QString(30, QLatin1Char('p')));
+    QTest::keyClick(F().windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(memo.toPlainText(), QString(100, QLatin1Char('m')) + QString(30, QLatin1Char('p')) +
+                                      QString(TMemo::kLongest - 130, QLatin1Char('m')));
+    // Typed over a selection when the panel is full: the selection makes the room.
+    cursor.setPosition(0);
+    cursor.setPosition(2, QTextCursor::KeepAnchor);
+    memo.setTextCursor(cursor);
+    QTest::keyClick(F().windowHandle(), Qt::Key_Z);
+    EXPECT_TRUE(memo.toPlainText().startsWith(QStringLiteral("zm")));
+    EXPECT_EQ(memo.document()->characterCount() - 1, TMemo::kLongest - 1);
+}

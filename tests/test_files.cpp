@@ -319,3 +319,34 @@ TEST_F(FileTest, ALineOfTenMegabytesIsKeptWholeAndShownShort) {
     F().ui.Button3->click();
     EXPECT_EQ(Count(2)->text(), "1");
 }
+
+TEST_F(FileTest, RowNumberLinesHoldingOtherTextsChangeNothingInARun) {
+    // The sample that adds register 2 to register 1, with its row numbers as a pupil might
+    // have mangled them in an editor.
+    const std::string sample = TempDir::Read(std::string(ZINDEL_EXAMPLES) + "/addieren.zdl");
+    std::vector<std::string> lines = ReferenceLines(sample);
+    const char* const others[] = {"", "jmp", "x", "99", "inc", "-1"};
+    std::string mangled;
+    for (std::size_t line = 0; line < lines.size(); ++line)
+        mangled += (line % 3 == 2 ? others[line / 3 % 6] : lines[line]) + "\r\n";
+    const auto run = [&](const std::string& bytes) {
+        TempDir::Write(dir / "p.zdl", bytes);
+        Load(Q(dir / "p.zdl"));
+        F().ui.Button6->click();
+        for (int i = 0; i < 3; ++i)
+            Count(1)->click();
+        for (int i = 0; i < 4; ++i)
+            Count(2)->click();
+        std::vector<std::string> seen;
+        for (int step = 0; step < 40; ++step) {
+            F().ui.Button3->click();
+            seen.push_back(std::to_string(F().machine.ProgramCounter) + ":" +
+                           Count(1)->text().toStdString() + "," + Count(2)->text().toStdString());
+        }
+        return seen;
+    };
+    const std::vector<std::string> plain = run(sample);
+    EXPECT_EQ(plain.back(), "3:7,0");
+    EXPECT_EQ(run(mangled), plain);
+    EXPECT_EQ(Cell(RowNumberCell(2))->text(), "jmp"); // shown as loaded
+}

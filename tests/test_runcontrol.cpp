@@ -211,14 +211,19 @@ TEST_F(RunTest, SpeedBarMovesByTheClassicRulesWithKeysMouseAndWheel) {
                               bar->mapTo(&F(), centre(part, bar->value())));
         };
     };
-    const auto wheel = [&](int notches) {
-        return [&, notches] {
+    // Turns of the wheel in eighths of a degree, a notch being 120: fine wheels and touch pads
+    // turn by less.
+    const auto turns = [&](std::vector<int> eighths) {
+        return [&, eighths] {
             const QPointF at(bar->width() / 2.0, bar->height() / 2.0);
-            QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
-                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(bar, &event);
+            for (const int turn : eighths) {
+                QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, turn), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(bar, &event);
+            }
         };
     };
+    const auto wheel = [&](int notches) { return turns({120 * notches}); };
     const struct {
         const char* name;
         int start;
@@ -244,14 +249,22 @@ TEST_F(RunTest, SpeedBarMovesByTheClassicRulesWithKeysMouseAndWheel) {
         {"wheel away from the user", 500, wheel(1), 480},
         {"wheel towards the user", 500, wheel(-1), 520},
         {"two notches away", 500, wheel(2), 460},
+        {"three thirds of a notch away", 500, turns({40, 40, 40}), 480},
+        {"half a notch there and back", 500, turns({60, -60}), 500},
+        {"four quarters towards the user", 500, turns({-30, -30, -30, -30}), 520},
+        {"left arrow button at the left end", 50, click(QStyle::SC_ScrollBarSubLine), 50},
+        {"right arrow button at the right end", 1000, click(QStyle::SC_ScrollBarAddLine), 1000},
     };
     bar->setFocus();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         bar->setValue(c.start);
+        QSignalSpy changes(bar, &QScrollBar::valueChanged);
         c.action();
         EXPECT_EQ(bar->value(), c.expected);
         EXPECT_EQ(F().Timer1.interval(), c.expected);
+        // An action that moves nothing calls no handler.
+        EXPECT_EQ(changes.isEmpty(), c.expected == c.start);
     }
 }
 
@@ -309,4 +322,24 @@ TEST_F(RunTest, TicksStepAgainOnceTheGraceIsOver) {
     ASSERT_TRUE(CatchBox([&] { Tick(); }).shown);
     QTest::qWait(int(RunControl::kGrace.count()) + 300);
     EXPECT_TRUE(CatchBox([&] { Tick(); }).shown);
+}
+
+TEST_F(RunTest, StartInTheInitialStateRunsTheStpOfRowOneAgainAndAgain) {
+    SetRow(1, "stp", "");
+    SetRow(2, "", "");
+    F().ui.Button4->click();
+    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    const QImage box = Box(1)->Picture().copy();
+    for (int tick = 0; tick < 5; ++tick) {
+        F().ui.Shape1->move(0, 0); // so that each tick must place the pointer again
+        Tick();
+        EXPECT_EQ(F().machine.ProgramCounter, 1);
+        EXPECT_EQ(F().ui.Shape1->pos(), QPoint(170, 5));
+    }
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        EXPECT_EQ(Count(reg)->text(), "0");
+    EXPECT_EQ(Box(1)->Picture(), box);
+    EXPECT_EQ(Cell(InstructionCell(1))->text(), "stp");
+    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    EXPECT_TRUE(F().run.Running());
 }

@@ -414,6 +414,13 @@ TEST_F(WindowTest, ReportAddsAPeriodAlwaysAndTakesTheTitleAfresh) {
     EXPECT_EQ(box.text, "Schon ein Punkt..");
     const ShownBox markup = CatchBox([&] { Guard([] { throw Exception("<b>x</b>"); }); });
     EXPECT_EQ(markup.text, "<b>x</b>.");
+    EXPECT_EQ(markup.format, Qt::PlainText); // shown as typed, not read as markup
+    // A message is cut after 1000 characters, the cut shown by an ellipsis.
+    const std::string longest(1000, 'w');
+    EXPECT_EQ(CatchBox([&] { Guard([&] { throw Exception(longest); }); }).text,
+              QString::fromStdString(longest) + ".");
+    EXPECT_EQ(CatchBox([&] { Guard([&] { throw Exception(longest + "v"); }); }).text,
+              QString::fromStdString(longest) + QChar(0x2026) + ".");
     const ShownBox silent = CatchBox([&] { Guard([] { throw EAbort("still"); }); });
     EXPECT_FALSE(silent.shown);
 }
@@ -502,5 +509,91 @@ TEST(ApplicationIcon, Is32x32InSixteenColoursAndInstalledAsItIsShownEnlargedCris
             for (int x = 0; x < size; ++x)
                 ASSERT_EQ(installed.pixel(x, y), shown.pixel(x / factor, y / factor))
                     << x << "," << y;
+    }
+}
+
+TEST_F(WindowTest, AMatchErasedFromOverTheOutlineLeavesABluePatch) {
+    for (int i = 0; i < 23; ++i)
+        Count(1)->click();
+    ASSERT_EQ(Pixel(1, 276, 30), kYellow);
+    ASSERT_EQ(Pixel(1, 276, 6), kRed);
+    SetRow(1, "dec", "1");
+    F().ui.Button3->click();
+    EXPECT_EQ(Count(1)->text(), "22");
+    // Where match 23 lay over the outline and in the wedge, blue now stands.
+    EXPECT_EQ(Pixel(1, 276, 30), kBlue);
+    EXPECT_EQ(Pixel(1, 276, 6), kBlue);
+    EXPECT_EQ(Pixel(1, 276, 61), kBlue);
+    EXPECT_EQ(Pixel(1, 276, 67), kBlack); // below the stick the frame is untouched
+    EXPECT_EQ(Pixel(1, 265, 9), kRed);    // match 22 stays
+}
+
+TEST_F(WindowTest, ThePointerGoesBelowTheVisibleRowsAndScrollsBackWithTheGrid) {
+    QScrollArea* grid = F().ui.ScrollBox1;
+    const auto topInView = [&] { return F().ui.Shape1->mapTo(grid->viewport(), QPoint(0, 0)).y(); };
+    for (int row = 26; row <= 31; ++row) {
+        SCOPED_TRACE(row);
+        SetRow(row, "stp", "");
+        F().machine.ProgramCounter = row;
+        F().ui.Button3->click();
+        QApplication::processEvents();
+        EXPECT_EQ(topInView(), 24 * (row - 1) + 5);
+        // From row 27 on, wholly below the 610 pixels in view; the grid does not follow.
+        EXPECT_EQ(topInView() >= 610, row >= 27);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+    }
+    SetRow(3, "stp", "");
+    F().machine.ProgramCounter = 3;
+    F().ui.Button3->click();
+    grid->verticalScrollBar()->setValue(40);
+    QApplication::processEvents();
+    EXPECT_EQ(topInView(), 24 * 2 + 5 - 40);
+    grid->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(topInView(), 24 * 2 + 5);
+    EXPECT_EQ(F().ui.Shape4->mapTo(grid->viewport(), QPoint(0, 0)), QPoint(354, 24 * 2 + 8));
+}
+
+TEST_F(WindowTest, RepeatedFailingStepsKeepThePointerBesideTheFailingRow) {
+    SetRow(1, "jmp", "7");
+    SetRow(7, "inc", "sieben");
+    F().ui.Button3->click();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const ShownBox box = CatchBox([&] { F().ui.Button3->click(); });
+        EXPECT_EQ(box.text, "'sieben' is not a valid integer value.");
+        EXPECT_EQ(F().machine.ProgramCounter, 7);
+        EXPECT_EQ(F().ui.Shape1->pos(), QPoint(170, 24 * 6 + 5));
+        EXPECT_EQ(F().ui.Shape4->pos(), QPoint(354, 24 * 6 + 8));
+    }
+    EXPECT_EQ(Count(1)->text(), "0");
+    Cell(OperandCell(7))->setText("1");
+    F().ui.Button3->click();
+    EXPECT_EQ(F().machine.ProgramCounter, 8);
+    EXPECT_EQ(Count(1)->text(), "1");
+}
+
+TEST_F(WindowTest, AHalfHiddenCellIsScrolledWholeIntoViewWhenFocused) {
+    QScrollBar* bar = F().ui.ScrollBox1->verticalScrollBar();
+    const struct {
+        int scrolledTo;
+        int row;
+        int expected;
+    } cases[] = {
+        {0, 25, 0},    // ends at 600, inside the 610 in view
+        {0, 26, 14},   // 600 to 624: its lower part was hidden
+        {134, 7, 134}, // starts at 144, in view
+        {134, 6, 120}, // 120 to 144: its upper part was hidden
+        {134, 1, 0},   // wholly above
+        {0, 31, 134},  // wholly below
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Cell(InstructionCell(1))->clearFocus();
+        bar->setValue(c.scrolledTo);
+        Cell(OperandCell(c.row))->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(bar->value(), c.expected);
+        Cell(OperandCell(c.row))->clearFocus();
     }
 }

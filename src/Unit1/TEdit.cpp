@@ -52,7 +52,10 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (!event->text().isEmpty() && event->text().front().isPrint() && InsertsLong(event->text())) {
+    // Keys with Ctrl or Alt are commands (undo among them), whatever text a platform gives them.
+    const bool typed = !event->text().isEmpty() && event->text().front().isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed && InsertsLong(event->text())) {
         event->accept();
         return;
     }
