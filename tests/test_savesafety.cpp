@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A save survives a kill, a power cut, a full disk and a reader that goes away.
+#include "ChildProcess.h"
 #include "Exceptions.h"
 #include "MemoryView.h"
 #include "PosixFile.h"
@@ -206,19 +207,12 @@ TEST(SaveSafety, TheFileKeepsItsOwnerAndPermissions) {
 
 TEST(SaveSafety, AFullDiskKeepsTheEarlierContentAndSaysWhy) {
     TempDir dir;
-    int result[2];
-    ASSERT_EQ(::pipe(result), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const std::optional<std::string> answer = AnswerOfChild([&]() -> std::string {
         // A small file system of its own, seen by this process alone.
-        const auto answer = [&](const std::string& text) {
-            [[maybe_unused]] const auto n = ::write(result[1], text.data(), text.size());
-            ::_exit(0);
-        };
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
-            answer("skip");
+            return "skip";
         TempDir::Write(dir / "p.zdl", "the earlier program");
         // Filled up to 16 KiB, so that the save fails in the middle of its write.
         {
@@ -238,15 +232,8 @@ TEST(SaveSafety, AFullDiskKeepsTheEarlierContentAndSaysWhy) {
         } catch (const EInOutError& e) {
             message = std::to_string(e.Code()) + " " + e.Message();
         }
-        answer(message + "|" + TempDir::Read(dir / "p.zdl") + "|" + std::to_string(Entries(dir)));
-    }
-    ::close(result[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, static_cast<std::size_t>(n));
-    ::close(result[0]);
-    ::waitpid(child, nullptr, 0);
+        return message + "|" + TempDir::Read(dir / "p.zdl") + "|" + std::to_string(Entries(dir));
+    });
     if (answer == "skip")
         GTEST_SKIP() << "no file system of its own can be made here";
     EXPECT_EQ(answer, "112 I/O error 112|the earlier program|2");
@@ -333,21 +320,14 @@ TEST(SaveSafety, ANewFileFollowsTheUmaskWhichStaysAsItWas) {
 TEST(SaveSafety, AReadOnlyFileSystemRefusesTheSaveWithCodeFiveAndKeepsTheFile) {
     TempDir dir;
     TempDir::Write(dir / "p.zdl", "the earlier program");
-    int result[2];
-    ASSERT_EQ(::pipe(result), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const auto answer = [&](const std::string& text) {
-            [[maybe_unused]] const auto n = ::write(result[1], text.data(), text.size());
-            ::_exit(0);
-        };
+    const std::optional<std::string> answer = AnswerOfChild([&]() -> std::string {
         // The folder read-only, seen so by this process alone.
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount(dir.Path().c_str(), dir.Path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::mount(nullptr, dir.Path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
                     nullptr) != 0)
-            answer("skip");
+            return "skip";
         std::string seen;
         for (const char* name : {"p.zdl", "new.zdl"}) {
             try {
@@ -362,15 +342,8 @@ TEST(SaveSafety, AReadOnlyFileSystemRefusesTheSaveWithCodeFiveAndKeepsTheFile) {
             if (cell == InstructionCell(1))
                 loaded = text;
         });
-        answer(seen + "| " + loaded);
-    }
-    ::close(result[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
-        answer.append(buffer, static_cast<std::size_t>(n));
-    ::close(result[0]);
-    ::waitpid(child, nullptr, 0);
+        return seen + "| " + loaded;
+    });
     if (answer == "skip")
         GTEST_SKIP() << "no mount namespace can be made here";
     EXPECT_EQ(answer, "5 File access denied 5 File access denied | the earlier program");
