@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev \
-xvfb xauth libx11-dev libxtst-dev $*"
+xvfb xauth libx11-dev libxtst-dev \
+dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 openbox $*"
 
 missing=""
 for package in $PACKAGES; do

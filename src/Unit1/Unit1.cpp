@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "Dialogs.h"
 #include "GridScrolling.h"
 #include "ProgramFile.h"
@@ -123,7 +124,9 @@ TForm1::TForm1(FailureReport& report, QWidget* parent)
     connect(&PopupMenu1, &QMenu::triggered, this,
             [this](QAction* item) { Dispatch([this, item] { jmp1Click(item); }); });
 
+    InstallAccessibleInterfaces();
     Guarded(report_, run, [this] { FormCreate(); });
+    accessibility_ = new WindowAccessibility(*this, *ui.ScrollBar1);
 
     connect(ui.Button1, &QPushButton::clicked, this,
             [this] { Dispatch([this] { Button1Click(ui.Button1); }); });
@@ -308,6 +311,8 @@ std::string TForm1::RegisterText(int reg) const {
 
 void TForm1::SetRegisterText(int reg, const std::string& text) {
     CountButton(reg).setText(ToQString(text));
+    if (accessibility_)
+        accessibility_->RegisterChanged(reg);
 }
 
 void TForm1::MovePointer(int offset, int row) {
@@ -318,6 +323,8 @@ void TForm1::MovePointer(int offset, int row) {
         const int top = Cell(InstructionCell(row)).y() + (i == 3 ? 8 : 5);
         shapes[i]->move(PointerHome[i].x() + offset, top);
     }
+    if (accessibility_)
+        accessibility_->PointerMoved(row, run.Running());
 }
 
 TMemo& TForm1::Memo1() {
@@ -332,6 +339,7 @@ TMemo& TForm1::Memo1() {
         memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         memo_->setTabChangesFocus(true);
         memo_->setPlainText(kHelpText);
+        accessibility_->NameHelpPanel(*memo_);
         // Its place in the design order: above the commands before it, below those after it.
         memo_->stackUnder(ui.Button7);
         QWidget::setTabOrder(ui.Button6, memo_);

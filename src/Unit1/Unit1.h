@@ -24,6 +24,7 @@
 namespace zindel {
 
 class GridScrolling;
+class WindowAccessibility;
 
 // The main window. Its cells are the program store and its count buttons' captions are the
 // registers: the window is the machine's view, and the machine keeps no copy of either.
@@ -122,7 +123,8 @@ private:
     TMemo* memo_ = nullptr;
     QWidget* content_ = nullptr;
     GridScrolling* gridScrolling_ = nullptr;
-    QSize screen_; // as read when the window was made
+    WindowAccessibility* accessibility_ = nullptr; // once the controls exist
+    QSize screen_;                                 // as read when the window was made
     bool frameFitted_ = false;
     bool tickHandlingEvents_ = false;
     std::vector<std::function<void()>> afterTick_;

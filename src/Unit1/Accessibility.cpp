@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Accessibility.h"
+
+#include "Unit1.h"
+
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cstdlib>
+#include <limits>
+
+namespace zindel {
+
+namespace {
+
+const QString kPointerHere = QStringLiteral("Zeiger steht hier");
+
+WindowAccessibility* AccessibilityOf(const QWidget& form) {
+    return form.findChild<WindowAccessibility*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The main window as a frame, as a screen reader expects a top-level window. Its open popup
+// menu and its notification are its children: the toolkit lists no popup among the
+// application's windows, so the opcode menu would otherwise be nowhere in the tree.
+class MainWindowAccessible : public QAccessibleWidget {
+public:
+    explicit MainWindowAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + static_cast<int>(Extras().size());
+    }
+    QAccessibleInterface* child(int index) const override {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own)
+            return QAccessibleWidget::child(index);
+        const QObjectList extras = Extras();
+        return index - own < extras.size()
+                   ? QAccessible::queryAccessibleInterface(extras[index - own])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const int index = child ? static_cast<int>(Extras().indexOf(child->object())) : -1;
+        return index >= 0 ? QAccessibleWidget::childCount() + index
+                          : QAccessibleWidget::indexOfChild(child);
+    }
+
+private:
+    QObjectList Extras() const {
+        QObjectList extras;
+        for (QMenu* menu : widget()->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+            if (menu->isVisible())
+                extras << menu;
+        if (WindowAccessibility* accessibility = AccessibilityOf(*widget()))
+            extras << &accessibility->Announcer();
+        return extras;
+    }
+};
+
+// A register box: a picture, read as the count of the register it shows.
+class RegisterBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit RegisterBoxAccessible(QWidget* box)
+        : QAccessibleWidget(box, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        const int reg = Register();
+        if (reg == 0)
+            return QAccessibleWidget::text(t);
+        switch (t) {
+        case QAccessible::Name:
+            return RegisterBoxName(reg, Caption(reg));
+        case QAccessible::Value:
+            return MatchesText(Caption(reg));
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QVariant currentValue() const override {
+        const int reg = Register();
+        return reg == 0 ? QVariant() : QVariant(Caption(reg).toInt());
+    }
+    void setCurrentValue(const QVariant&) override {} // only the machine and its buttons count
+    QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
+    QVariant minimumValue() const override { return std::numeric_limits<std::int32_t>::min(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    const TForm1* Form() const { return qobject_cast<const TForm1*>(widget()->window()); }
+    int Register() const {
+        if (const TForm1* form = Form())
+            for (int reg = 1; reg <= kRegisters; ++reg)
+                if (form->RegisterBoxes[reg - 1] == widget())
+                    return reg;
+        return 0;
+    }
+    QString Caption(int reg) const { return Form()->CountButton(reg).text(); }
+};
+
+// Speaks what it is given: a screen reader reads a notification out as it is shown.
+class AnnouncerAccessible : public QAccessibleObject {
+public:
+    AnnouncerAccessible(const WindowAccessibility& accessibility, QObject* announcer, QWidget& form)
+        : QAccessibleObject(announcer), accessibility_(accessibility), form_(form) {}
+
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(&form_);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? accessibility_.Announcement() : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    const WindowAccessibility& accessibility_;
+    QWidget& form_;
+};
+
+QAccessibleInterface* Factory(const QString& className, QObject* object) {
+    if (className == QLatin1String(TForm1::staticMetaObject.className()))
+        return new MainWindowAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String(Treg::staticMetaObject.className()))
+        return new RegisterBoxAccessible(static_cast<QWidget*>(object));
+    // The panels that hold the register columns group controls; as frames they would pass
+    // for windows of their own, whose focus a screen reader ignores while they are inactive.
+    if (className == QLatin1String("QFrame") &&
+        qobject_cast<const TForm1*>(static_cast<QWidget*>(object)->window()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Grouping);
+    return nullptr;
+}
+
+} // namespace
+
+QString MatchesText(const QString& caption) {
+    bool number = false;
+    const qlonglong count = caption.toLongLong(&number);
+    if (!number)
+        return caption;
+    const qlonglong magnitude = std::llabs(count);
+    return (count < 0 ? QStringLiteral("minus ") : QString()) + QString::number(magnitude) +
+           (magnitude == 1 ? QStringLiteral(" Streichholz") : QStringLiteral(" Streichhölzer"));
+}
+
+QString RegisterBoxName(int reg, const QString& caption) {
+    return QStringLiteral("Register %1: %2").arg(reg).arg(MatchesText(caption));
+}
+
+QString CountButtonName(int reg, const QString& caption) {
+    return RegisterBoxName(reg, caption) + QStringLiteral(", ein Streichholz dazulegen");
+}
+
+QString PointerAnnouncement(int row) {
+    return QStringLiteral("Zeiger in Zeile %1").arg(row);
+}
+
+void InstallAccessibleInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&Factory);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+WindowAccessibility::WindowAccessibility(TForm1& form, QScrollBar& speed)
+    : QObject(&form), form_(form), announcer_(new QObject(this)) {
+    QAccessible::registerAccessibleInterface(new AnnouncerAccessible(*this, announcer_, form));
+
+    for (int reg = 1; reg <= kRegisters; ++reg) {
+        if (QPushButton* number = form.RegisterNumberButtons[reg - 1])
+            number->setAccessibleName(QStringLiteral("Register %1").arg(reg));
+        if (QPushButton* count = form.RegisterCountButtons[reg - 1]) {
+            counts_[reg - 1] = count->text();
+            count->setAccessibleName(CountButtonName(reg, count->text()));
+        }
+    }
+    for (int row = 1; row <= kRows; ++row) {
+        const auto name = [&](int cell, const char* column) {
+            if (TEdit* edit = form.ProgramCells[cell - 1])
+                edit->setAccessibleName(
+                    QStringLiteral("Zeile %1, %2").arg(row).arg(QLatin1String(column)));
+        };
+        name(InstructionCell(row), "Befehl");
+        name(OperandCell(row), "Operand");
+        name(RowNumberCell(row), "Nummer");
+        // A disabled cell takes no focus; so it says to a reader looking for what it can reach.
+        if (TEdit* number = form.ProgramCells[RowNumberCell(row) - 1])
+            number->setFocusPolicy(Qt::NoFocus);
+    }
+    form.PopupMenu1.setAccessibleName(QStringLiteral("Befehle"));
+
+    speed.setAccessibleName(QStringLiteral("Geschwindigkeit"));
+    const auto describeSpeed = [&speed](int interval) {
+        speed.setAccessibleDescription(QStringLiteral("%1 Millisekunden je Schritt").arg(interval));
+    };
+    describeSpeed(speed.value());
+    connect(&speed, &QScrollBar::valueChanged, this, describeSpeed);
+
+    // The pointer stands at row 1 once the window is made.
+    pointerRow_ = 1;
+    DescribePointerRow(pointerRow_, kPointerHere);
+}
+
+void WindowAccessibility::NameHelpPanel(QWidget& memo) {
+    memo.setAccessibleName(QStringLiteral("Hilfe"));
+}
+
+void WindowAccessibility::RegisterChanged(int reg) {
+    QPushButton& count = form_.CountButton(reg);
+    count.setAccessibleName(CountButtonName(reg, count.text()));
+    QAccessibleValueChangeEvent valueChange(&form_.Box(reg), count.text().toInt());
+    QAccessible::updateAccessibility(&valueChange);
+    QAccessibleEvent nameChange(&form_.Box(reg), QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChange);
+    if (counts_[reg - 1] != count.text()) {
+        counts_[reg - 1] = count.text();
+        Announce(RegisterBoxName(reg, count.text()));
+    }
+}
+
+void WindowAccessibility::PointerMoved(int row, bool running) {
+    if (row != pointerRow_) {
+        DescribePointerRow(pointerRow_, QString());
+        pointerRow_ = row;
+        DescribePointerRow(pointerRow_, kPointerHere);
+    } else if (running) {
+        return;
+    }
+    Announce(PointerAnnouncement(row));
+}
+
+void WindowAccessibility::DescribePointerRow(int row, const QString& description) {
+    for (const int cell : {InstructionCell(row), OperandCell(row), RowNumberCell(row)})
+        if (TEdit* edit = form_.ProgramCells[cell - 1])
+            edit->setAccessibleDescription(description);
+}
+
+// The parts of one handler are spoken as one: a reader cuts off a notification with the next.
+void WindowAccessibility::Announce(const QString& part) {
+    if (pending_.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            announcement_ = pending_.join(QStringLiteral(". "));
+            pending_.clear();
+            QAccessibleEvent nameChange(announcer_, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&nameChange);
+            QAccessibleEvent shown(announcer_, QAccessible::ObjectShow);
+            QAccessible::updateAccessibility(&shown);
+        });
+    pending_ << part;
+}
+
+} // namespace zindel
