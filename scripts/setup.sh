@@ -4,9 +4,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+# The tests on a real X server: Xvfb with xauth and the X tools (xprop, xdpyinfo).
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev \
-xvfb xauth libx11-dev libxtst-dev $*"
+xvfb xauth x11-utils libx11-dev libxtst-dev $*"
 
 missing=""
 for package in $PACKAGES; do
