@@ -24,6 +24,7 @@ int main(int, char* argv[]) {
         application = std::make_unique<zindel::TApplication>();
         application->SetTitle(QStringLiteral("Zindel -Computer"));
         form = std::make_unique<zindel::TForm1>(*application);
+        application->SetMainForm(form.get());
     } catch (const std::exception& failure) {
         zindel::TApplication::ShowApplicationError(&failure, module);
         return 1;
