@@ -4,10 +4,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The tests on a real X server: Xvfb with xauth and the X tools (xprop, xdpyinfo).
+# The tests on a real X server: Xvfb with xauth and the X tools (xprop, xdpyinfo); openbox
+# as the window manager; ImageMagick to read the screen as shown; the desktop entry's
+# validator.
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev \
-xvfb xauth x11-utils libx11-dev libxtst-dev $*"
+xvfb xauth x11-utils libx11-dev libxtst-dev openbox imagemagick \
+desktop-file-utils $*"
 
 missing=""
 for package in $PACKAGES; do

@@ -32,6 +32,9 @@ int main(int, char* argv[]) {
         zindel::TApplication::ShowApplicationError(nullptr, module);
         return 1;
     }
+    // Task bars that list windows by their icon name show the application's title there,
+    // while the caption stays as designed.
+    form->setWindowIconText(application->Title());
     form->show();
     return QApplication::exec();
 }
