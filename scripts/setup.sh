@@ -4,12 +4,12 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The tests on a real X server: Xvfb with xauth and the X tools (xprop, xdpyinfo); openbox
-# as the window manager; ImageMagick to read the screen as shown; the desktop entry's
-# validator.
+# The tests on real display servers: Xvfb with xauth and the X tools (xprop, xdpyinfo);
+# openbox as the window manager; Weston with Qt's Wayland platform; ImageMagick to read the
+# screen as shown; the desktop entry's validator.
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev \
-xvfb xauth x11-utils libx11-dev libxtst-dev openbox imagemagick \
+xvfb xauth x11-utils libx11-dev libxtst-dev openbox weston qt6-wayland imagemagick \
 desktop-file-utils $*"
 
 missing=""
