@@ -55,7 +55,7 @@ protected:
         })) << "the frame is "
             << Outer();
         inside = x.Inside(window);
-        ASSERT_TRUE(WaitFor([&] { return At(kBox1) == kBlue; })) << "no frame painted";
+        ASSERT_TRUE(WaitFor([&] { return At(kBox1) == kBlue; })) << "nothing painted";
         // Keys go to the active window.
         ASSERT_TRUE(WaitFor([&] {
             return x.Items(x.Root(), "_NET_ACTIVE_WINDOW") == std::vector<unsigned long>{window};
