@@ -9,7 +9,6 @@ sh scripts/setup.sh libbenchmark-dev
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DZINDEL_TESTS=OFF -DZINDEL_BENCH=ON >/dev/null
 cmake --build build-bench -j "$(nproc)"
 b=build-bench
-screen="-screen 0 1024x768x24 -noreset"
 
 echo "== machine core"
 $b/bench/bench_core
@@ -29,10 +28,10 @@ ms=$(( (end - start) / 1000000 ))
 echo "$steps steps in $ms ms: $(( steps * 1000 / ms )) steps per second"
 
 echo "== start-up and peak memory under Xvfb at 1024 x 768"
-xvfb-run -a -s "$screen" $b/bench/bench_startup $b/src/app/zindel $b/bench/minimal_window 10
+sh tests/with-x.sh $b/bench/bench_startup $b/src/app/zindel $b/bench/minimal_window 10
 
 echo "== the window under Xvfb"
-xvfb-run -a -s "$screen" $b/bench/bench_window all "$seconds"
+sh tests/with-x.sh $b/bench/bench_window all "$seconds"
 
 echo "== soak of a million steps on the offscreen platform"
 QT_QPA_PLATFORM=offscreen $b/bench/bench_window soak

@@ -9,6 +9,6 @@ minutes="${1:-30}"
 seed="${2:-}"
 sh scripts/setup.sh
 seconds=$((minutes * 60))
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" build/tests/monkey --xcb \
+sh tests/with-x.sh build/tests/monkey --xcb \
     --actions 100000000 --seconds "$seconds" --timeout $((seconds + 300)) \
     ${seed:+--seed "$seed"} examples

@@ -7,7 +7,6 @@ set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 mkdir -p docs
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
-    build/tests/readme_screenshot build/src/app/zindel examples/multiplizieren.zdl \
+sh tests/with-x.sh build/tests/readme_screenshot build/src/app/zindel examples/multiplizieren.zdl \
     docs/screenshot.png
 echo "docs/screenshot.png"

@@ -4,10 +4,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+# The tests on real display servers: Xvfb with xauth and the X tools (xprop, xdpyinfo);
+# openbox as the window manager; Weston with Qt's Wayland platform; ImageMagick to read the
+# screen as shown; the desktop entry's validator.
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev \
-xvfb xauth libx11-dev libxtst-dev \
-dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 openbox $*"
+xvfb xauth x11-utils libx11-dev libxtst-dev openbox weston qt6-wayland imagemagick \
+desktop-file-utils dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 $*"
 
 missing=""
 for package in $PACKAGES; do

@@ -13,10 +13,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -103,7 +105,11 @@ private:
 
 class Session {
 public:
-    Session() : display_(XOpenDisplay(nullptr)) {}
+    Session() : display_(XOpenDisplay(nullptr)) {
+        // A window can vanish between listing it and asking for it: such a request fails
+        // without ending the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
     ~Session() {
         if (display_)
             XCloseDisplay(display_);
@@ -160,10 +166,11 @@ public:
         return value;
     }
 
-    void Click(int x, int y) {
+    // A click of a mouse button: 1 the left, 3 the right.
+    void Click(int x, int y, unsigned button = 1) {
         XTestFakeMotionEvent(display_, -1, x, y, 0);
-        XTestFakeButtonEvent(display_, 1, True, 0);
-        XTestFakeButtonEvent(display_, 1, False, 0);
+        XTestFakeButtonEvent(display_, button, True, 0);
+        XTestFakeButtonEvent(display_, button, False, 0);
         XFlush(display_);
     }
 
@@ -171,6 +178,15 @@ public:
         const KeyCode code = XKeysymToKeycode(display_, symbol);
         XTestFakeKeyEvent(display_, code, True, 0);
         XTestFakeKeyEvent(display_, code, False, 0);
+        XFlush(display_);
+    }
+
+    // A key pressed while a modifier key, such as XK_Control_L, is held down.
+    void Chord(KeySym modifier, KeySym symbol) {
+        const KeyCode held = XKeysymToKeycode(display_, modifier);
+        XTestFakeKeyEvent(display_, held, True, 0);
+        Key(symbol);
+        XTestFakeKeyEvent(display_, held, False, 0);
         XFlush(display_);
     }
 
@@ -200,7 +216,86 @@ public:
         XFlush(display_);
     }
 
+    // What a window manager and its desktop read: properties, the managed windows, places.
+
+    Atom Intern(const char* name) { return XInternAtom(display_, name, False); }
+    Window Root() { return DefaultRootWindow(display_); }
+
+    // A property of 32-bit items (CARDINAL, WINDOW, ATOM); empty when unset.
+    std::vector<unsigned long> Items(Window window, const char* property) {
+        std::vector<unsigned long> items;
+        ReadProperty(window, property, [&](int format, unsigned long count, unsigned char* data) {
+            // Xlib hands 32-bit items over as longs.
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            if (format == 32)
+                items.assign(values, values + count);
+        });
+        return items;
+    }
+
+    // A text property as its bytes, NULs included: WM_CLASS holds two texts.
+    std::string Text(Window window, const char* property) {
+        std::string text;
+        ReadProperty(window, property, [&](int format, unsigned long count, unsigned char* data) {
+            if (format == 8)
+                text.assign(reinterpret_cast<const char*>(data), count);
+        });
+        return text;
+    }
+
+    // The windows the window manager manages, oldest first.
+    std::vector<Window> Clients() {
+        const auto items = Items(Root(), "_NET_CLIENT_LIST");
+        return {items.begin(), items.end()};
+    }
+
+    // The managed window whose title (_NET_WM_NAME) is title, or 0.
+    Window Client(const std::string& title) {
+        for (const Window w : Clients())
+            if (Text(w, "_NET_WM_NAME") == title)
+                return w;
+        return 0;
+    }
+
+    struct Area {
+        int left = 0, top = 0, width = 0, height = 0;
+        bool operator==(const Area&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Area& a) {
+            return out << a.width << " x " << a.height << " at " << a.left << ", " << a.top;
+        }
+    };
+
+    // The inside of a window, without a window manager's frame, in screen coordinates.
+    Area Inside(Window window) {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display_, window, &attributes);
+        Area area{0, 0, attributes.width, attributes.height};
+        Window child = 0;
+        XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &area.left,
+                              &area.top, &child);
+        return area;
+    }
+
+    // The window that holds a selection such as CLIPBOARD, or 0.
+    Window SelectionOwner(const char* selection) {
+        return XGetSelectionOwner(display_, Intern(selection));
+    }
+
 private:
+    void ReadProperty(Window window, const char* property,
+                      const std::function<void(int, unsigned long, unsigned char*)>& take) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, window, Intern(property), 0, 1 << 16, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data)
+            take(format, count, data);
+        if (data)
+            XFree(data);
+    }
+
     void ForEachMapped(const std::function<void(Window)>& visit) {
         Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -216,6 +311,58 @@ private:
     }
 
     Display* display_;
+};
+
+// A picture read with ImageMagick, a pixel as 0xRRGGBB. Under a window manager only this
+// shows the screen as it is: reading the root window directly shows the program's other
+// windows black (see DESIGN.md).
+class Picture {
+public:
+    // The screen of the X display. The folder takes a scratch file.
+    static Picture Screen(const std::string& folder) {
+        return Read({"/usr/bin/import", "-silent", "-window", "root"}, folder);
+    }
+
+    // A picture file, such as a PNG.
+    static Picture File(const std::string& path, const std::string& folder) {
+        return Read({"/usr/bin/convert", path}, folder);
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+    // The colour at a place, or 0xFFFFFFFF outside the picture.
+    unsigned long Pixel(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return 0xFFFFFFFF;
+        const auto* p = &rgb_[3 * (std::size_t(y) * std::size_t(width_) + std::size_t(x))];
+        return (unsigned long)p[0] << 16 | (unsigned long)p[1] << 8 | p[2];
+    }
+
+private:
+    // Runs the tool with a binary PPM as its output and reads that.
+    static Picture Read(std::vector<std::string> argv, const std::string& folder) {
+        const std::string file = folder + "/picture.ppm";
+        argv.insert(argv.end(), {"-depth", "8", "ppm:" + file});
+        Picture picture;
+        if (Child(argv).ExitCode(std::chrono::seconds(30)) != 0)
+            return picture;
+        std::ifstream in(file, std::ios::binary);
+        std::string magic;
+        int depth = 0;
+        in >> magic >> picture.width_ >> picture.height_ >> depth;
+        in.get();
+        if (magic != "P6" || depth != 255 || picture.width_ <= 0 || picture.height_ <= 0)
+            return Picture();
+        picture.rgb_.resize(3 * std::size_t(picture.width_) * std::size_t(picture.height_));
+        in.read(reinterpret_cast<char*>(picture.rgb_.data()), std::streamsize(picture.rgb_.size()));
+        const bool whole = bool(in);
+        std::remove(file.c_str());
+        return whole ? picture : Picture();
+    }
+
+    int width_ = 0, height_ = 0;
+    std::vector<unsigned char> rgb_;
 };
 
 } // namespace xsession

@@ -3,7 +3,7 @@
 // multiplication sample loaded through the open dialog, 3 and 4 put into registers 1 and 2 by
 // clicks on their count buttons, and a few steps taken.
 //
-//   readme_screenshot PROGRAM SAMPLE OUTPUT.png      (under xvfb-run, 1024 x 768)
+//   readme_screenshot PROGRAM SAMPLE OUTPUT.png      (under with-x.sh, 1024 x 768)
 // Qt before the X headers, which define Status, None and Bool as macros.
 #include <QImage>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// End to end: the real program on a real X display (started by xvfb-run), driven and read
+// End to end: the real program on a real X display (started by with-x.sh), driven and read
 // through the window system only.
 #include <gtest/gtest.h>
 

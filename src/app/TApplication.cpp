@@ -14,15 +14,45 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QWindow>
 
 namespace zindel {
 
 namespace {
 
-void ShowStopBox(const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+// The box with the stop icon, centred over a window when one is given.
+class StopBox : public QMessageBox {
+public:
+    StopBox(const QString& title, const QString& text, const QWidget* over)
+        : QMessageBox(QMessageBox::Critical, title, text, QMessageBox::Ok), over_(over) {
+        setTextFormat(Qt::PlainText);
+        setWindowModality(Qt::ApplicationModal);
+        // Over the window without becoming its child: the window manager keeps the box above
+        // that window.
+        if (over_ && over_->windowHandle()) {
+            winId();
+            windowHandle()->setTransientParent(over_->windowHandle());
+        }
+    }
+
+protected:
+    // The toolkit places a dialog before its frame is known and on X11 lands it a frame's
+    // height too high. Once the box has its size, its inside is centred over the window's,
+    // before the box is shown.
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (over_ && windowHandle())
+            windowHandle()->setPosition(
+                over_->mapToGlobal(QPoint(0, 0)) +
+                QPoint((over_->width() - width()) / 2, (over_->height() - height()) / 2));
+    }
+
+private:
+    const QWidget* over_;
+};
+
+void ShowStopBox(const QString& title, const QString& text, const QWidget* over = nullptr) {
+    StopBox box(title, text, over);
     ExecModal(box);
 }
 
@@ -65,7 +95,7 @@ void TApplication::ReportFailure(const Exception& failure, ReportListener& liste
     if (message.size() > kLongestShown)
         message = message.left(kLongestShown) + QChar(0x2026);
     listener.ReportOpened();
-    ShowStopBox(title_, message + QLatin1Char('.'));
+    ShowStopBox(title_, message + QLatin1Char('.'), mainForm_);
     listener.ReportClosed();
 }
 

@@ -3,8 +3,10 @@
 
 #include "Failures.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTranslator>
+#include <QWidget>
 
 #include <exception>
 
@@ -20,6 +22,9 @@ public:
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title);
 
+    // The window over which reports are shown.
+    void SetMainForm(const QWidget* form) { mainForm_ = form; }
+
     // Shows a failure in an application-modal box: its message with a period, the title, one
     // "OK" button and the stop icon. Shows nothing for EAbort.
     void ReportFailure(const Exception& failure, ReportListener& listener) override;
@@ -32,6 +37,7 @@ public:
 
 private:
     QString title_;
+    QPointer<const QWidget> mainForm_;
     QTranslator toolkitTexts_;
 };
 

@@ -24,6 +24,7 @@ int main(int, char* argv[]) {
         application = std::make_unique<zindel::TApplication>();
         application->SetTitle(QStringLiteral("Zindel -Computer"));
         form = std::make_unique<zindel::TForm1>(*application);
+        application->SetMainForm(form.get());
     } catch (const std::exception& failure) {
         zindel::TApplication::ShowApplicationError(&failure, module);
         return 1;
@@ -31,6 +32,9 @@ int main(int, char* argv[]) {
         zindel::TApplication::ShowApplicationError(nullptr, module);
         return 1;
     }
+    // Task bars that list windows by their icon name show the application's title there,
+    // while the caption stays as designed.
+    form->setWindowIconText(application->Title());
     form->show();
     return QApplication::exec();
 }
