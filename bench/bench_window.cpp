@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -43,9 +45,21 @@ void RunEventLoop(TForm1& form, std::chrono::milliseconds duration) {
     loop.exec();
 }
 
+template <class T> T* Named(TForm1& form, const QString& name) {
+    return form.findChild<T*>(name);
+}
+
 void SetRow(TForm1& form, int row, const char* instruction, const char* operand) {
-    form.ProgramCells[InstructionCell(row) - 1]->setText(QString::fromLatin1(instruction));
-    form.ProgramCells[OperandCell(row) - 1]->setText(QString::fromLatin1(operand));
+    for (const auto& [cell, text] :
+         {std::pair{InstructionCell(row), instruction}, std::pair{OperandCell(row), operand}})
+        Named<QLineEdit>(form, QStringLiteral("ProgramCell%1").arg(cell))
+            ->setText(QString::fromLatin1(text));
+}
+
+int Count(TForm1& form, int reg) {
+    return Named<QPushButton>(form, QStringLiteral("RegisterCountButton%1").arg(reg))
+        ->text()
+        .toInt();
 }
 
 void StepTime(TForm1& form) {
@@ -54,11 +68,11 @@ void StepTime(TForm1& form) {
     SetRow(form, 3, "jmp", "1");
     std::vector<double> micros;
     for (int i = 0; i < 20000; ++i) {
-        form.machine.ProgramCounter = 1;
         const auto start = Clock::now();
-        form.machine.ExecuteStep(); // an inc, painted on the screen before it returns
+        form.Button3Click(); // an inc, painted on the screen before it returns
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        form.machine.ExecuteStep();
+        form.Button3Click(); // the dec
+        form.Button3Click(); // and back to row 1
         QApplication::processEvents();
     }
     const double first = micros.front();
@@ -82,17 +96,17 @@ void Stopped(TForm1& form, std::chrono::seconds duration) {
 void Running(TForm1& form, std::chrono::seconds duration) {
     SetRow(form, 1, "inc", "1");
     SetRow(form, 2, "jmp", "1");
-    form.ui.ScrollBar1->setValue(50);
-    form.ui.Button4->click();
+    Named<QScrollBar>(form, QStringLiteral("ScrollBar1"))->setValue(50);
+    Named<QPushButton>(form, QStringLiteral("Button4"))->click();
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
     RunEventLoop(form, duration);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const int steps = 2 * form.CountButton(1).text().toInt();
-    form.ui.Button4->click(); // stopped again
+    const int steps = 2 * Count(form, 1);
+    Named<QPushButton>(form, QStringLiteral("Button4"))->click(); // stopped again
     std::printf("running at interval %d for %.1f s: %.2f steps per second (goal at least 19.5), "
                 "%.2f %% of one core (goal under 3 %%)\n",
-                form.Timer1.interval(), seconds, steps / seconds,
+                Named<QTimer>(form, QStringLiteral("Timer1"))->interval(), seconds, steps / seconds,
                 100 * (CpuSeconds() - cpu) / seconds);
 }
 
@@ -130,15 +144,15 @@ void Soak(TForm1& form) {
     const long before = StatusKilobytes("VmRSS");
     const auto start = Clock::now();
     for (int i = 0; i < 1000000; ++i) {
-        form.machine.ExecuteStep();
+        form.Button3Click();
         if (i % 1000 == 0)
             QApplication::processEvents();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const long after = StatusKilobytes("VmRSS");
-    std::printf("soak of 1000000 steps in %.1f s (register 1 at %s): resident memory %ld kB "
+    std::printf("soak of 1000000 steps in %.1f s (register 1 at %d): resident memory %ld kB "
                 "before, %ld kB after, grown by %ld kB\n",
-                seconds, qPrintable(form.CountButton(1).text()), before, after, after - before);
+                seconds, Count(form, 1), before, after, after - before);
 }
 
 } // namespace

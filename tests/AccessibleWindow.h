@@ -39,7 +39,7 @@ protected:
     int MenuAmongChildren() {
         QAccessibleInterface* window = Of(&F());
         for (int i = 0; i < window->childCount(); ++i)
-            if (window->child(i)->object() == &F().PopupMenu1)
+            if (window->child(i)->object() == Menu())
                 return i;
         return -1;
     }

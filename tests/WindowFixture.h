@@ -6,7 +6,13 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -53,15 +59,54 @@ protected:
     // One tick as the timer delivers it, its failure reported; the real timer stays out of the
     // way.
     void Tick() {
-        form->Timer1.stop();
-        zindel::Guarded(App(), form->run, [this] { form->Timer1Timer(); });
+        Timer()->stop();
+        form->TimerTick();
+        QApplication::processEvents(); // what the tick held back, its failure among them
     }
-    zindel::Treg* Box(int reg) { return &form->Box(reg); }
-    zindel::TEdit* Cell(int cell) { return &form->Cell(cell); }
-    QPushButton* Count(int reg) { return &form->CountButton(reg); }
+
+    // The window's controls, found by their object names.
+    template <class T = QWidget> T* Find(const QString& name) {
+        T* found = form->findChild<T*>(name);
+        if (!found)
+            ADD_FAILURE() << "the window has no " << name.toStdString();
+        return found;
+    }
+    QPushButton* Button(const char* name) { return Find<QPushButton>(QString::fromLatin1(name)); }
+    QScrollBar* SpeedBar() { return Find<QScrollBar>(QStringLiteral("ScrollBar1")); }
+    QScrollArea* Grid() { return Find<QScrollArea>(QStringLiteral("ScrollBox1")); }
+    QFrame* Panel(int n) { return Find<QFrame>(QStringLiteral("Panel%1").arg(n)); }
+    QWidget* Shape(int n) { return Find<QWidget>(QStringLiteral("Shape%1").arg(n)); }
+    QTimer* Timer() { return Find<QTimer>(QStringLiteral("Timer1")); }
+    QMenu* Menu() { return Find<QMenu>(QStringLiteral("PopupMenu1")); }
+    zindel::Treg* Box(int reg) {
+        return Find<zindel::Treg>(QStringLiteral("RegisterBox%1").arg(reg));
+    }
+    zindel::TEdit* Cell(int cell) {
+        return Find<zindel::TEdit>(QStringLiteral("ProgramCell%1").arg(cell));
+    }
+    QPushButton* Count(int reg) {
+        return Find<QPushButton>(QStringLiteral("RegisterCountButton%1").arg(reg));
+    }
+    QPushButton* Number(int reg) {
+        return Find<QPushButton>(QStringLiteral("RegisterNumberButton%1").arg(reg));
+    }
     void SetRow(int row, const QString& instruction, const QString& operand) {
         Cell(zindel::InstructionCell(row))->setText(instruction);
         Cell(zindel::OperandCell(row))->setText(operand);
+    }
+    // Puts the counter on a row as a jump does: the counter's row jumps there once and then
+    // holds its texts again. The pointer stands beside the counter's old row afterwards.
+    void GoTo(int row) {
+        const int from = form->ProgramCounter();
+        zindel::TEdit* instruction = Cell(zindel::InstructionCell(from));
+        zindel::TEdit* operand = Cell(zindel::OperandCell(from));
+        const QString texts[] = {instruction->Text(), operand->Text()};
+        instruction->SetText(QStringLiteral("jmp"));
+        operand->SetText(QString::number(row));
+        Button("Button3")->click();
+        instruction->SetText(texts[0]);
+        operand->SetText(texts[1]);
+        ASSERT_EQ(form->ProgramCounter(), row);
     }
     QRgb Pixel(int reg, int x, int y) { return Box(reg)->Picture().pixel(x, y) & 0xFFFFFF; }
 

@@ -307,16 +307,19 @@ private:
     void RandomAction() {
         if (options_.xcb && !form_.isActiveWindow())
             form_.activateWindow(); // a user clicks the window first
-        QWidget* commands[] = {form_.ui.Button2, form_.ui.load,    form_.ui.Button3,
-                               form_.ui.Button4, form_.ui.Button6, form_.ui.Button7};
+        QWidget* commands[] = {Named<QPushButton>("Button2"), Named<QPushButton>("load"),
+                               Named<QPushButton>("Button3"), Named<QPushButton>("Button4"),
+                               Named<QPushButton>("Button6"), Named<QPushButton>("Button7")};
         const int roll = Below(100);
         if (roll < 14) {
             Click(Anywhere(), Chance(85) ? Qt::LeftButton : Qt::MiddleButton, SomeModifiers());
         } else if (roll < 26) {
             QWidget* command = commands[Below(6)];
             // Files are slower than the rest: fewer of them.
-            if ((command == form_.ui.Button2 || command == form_.ui.load) && Chance(60))
-                command = form_.ui.Button3;
+            if ((command == Named<QPushButton>("Button2") ||
+                 command == Named<QPushButton>("load")) &&
+                Chance(60))
+                command = Named<QPushButton>("Button3");
             expectSaved_.clear();
             expectLoaded_.clear();
             Click(Inside(command));
@@ -327,27 +330,28 @@ private:
             if (!expectLoaded_.empty())
                 CheckLoaded(std::exchange(expectLoaded_, {}));
         } else if (roll < 34) {
-            Click(Inside(form_.RegisterCountButtons[Below(kRegisters)]));
+            Click(Inside(Named<QPushButton>(
+                QStringLiteral("RegisterCountButton%1").arg(1 + Below(kRegisters)))));
         } else if (roll < 44) {
-            Click(Inside(form_.ProgramCells[Below(kCells)]));
+            Click(Inside(CellAt(1 + Below(kCells))));
         } else if (roll < 56) {
             Type();
         } else if (roll < 71) {
             Key();
         } else if (roll < 77) { // the opcode menu
-            Click(Inside(form_.ProgramCells[Below(kRows)]), Qt::RightButton);
+            Click(Inside(CellAt(1 + Below(kRows))), Qt::RightButton);
         } else if (roll < 80) {
             Click(Anywhere(), Qt::RightButton);
         } else if (roll < 84) {
             if (Chance(70))
-                Click(Inside(form_.ui.ScrollBar1));
+                Click(Inside(Named<QScrollBar>("ScrollBar1")));
             else
-                Drag(form_.ui.ScrollBar1);
+                Drag(Named<QScrollBar>("ScrollBar1"));
         } else if (roll < 87) {
             if (Chance(60))
-                Click(Inside(form_.ui.ScrollBox1->verticalScrollBar()));
+                Click(Inside(Named<QScrollArea>("ScrollBox1")->verticalScrollBar()));
             else
-                Drag(form_.ui.ScrollBox1->verticalScrollBar());
+                Drag(Named<QScrollArea>("ScrollBox1")->verticalScrollBar());
         } else if (roll < 89) {
             Wheel();
         } else if (roll < 91) {
@@ -360,10 +364,10 @@ private:
                 QGuiApplication::clipboard()->setText(text);
             }
         } else if (roll < 94) { // the help panel and its own menu
-            if (form_.ui.Button7->text() == "helpaus")
+            if (Named<QPushButton>("Button7")->text() == "helpaus")
                 Click(Inside(&form_.Memo1()), Chance(50) ? Qt::RightButton : Qt::LeftButton);
             else
-                Click(Inside(form_.ui.Button7));
+                Click(Inside(Named<QPushButton>("Button7")));
         } else if (roll < 96) {
             const QPoint at = Anywhere();
             Trace("double click at " + std::to_string(at.x()) + "," + std::to_string(at.y()));
@@ -538,24 +542,36 @@ private:
 
     // --- invariants --------------------------------------------------------------------------
 
-    QString CellText(int cell) { return form_.ProgramCells[cell - 1]->Text(); }
+    // The window's controls, by their object names.
+    template <class T> T* Named(const QString& name) {
+        T* found = form_.findChild<T*>(name);
+        if (!found) {
+            std::fprintf(stderr, "the window has no %s\n", qPrintable(name));
+            std::abort();
+        }
+        return found;
+    }
+    TEdit* CellAt(int cell) { return Named<TEdit>(QStringLiteral("ProgramCell%1").arg(cell)); }
+
+    QString CellText(int cell) { return CellAt(cell)->Text(); }
 
     void Check() {
         if (!form_.isVisible())
             Fail("the window is gone");
         for (int reg = 1; reg <= kRegisters; ++reg) {
-            const QString caption = form_.RegisterCountButtons[reg - 1]->text();
+            const QString caption =
+                Named<QPushButton>(QStringLiteral("RegisterCountButton%1").arg(reg))->text();
             try {
                 TextToInt(ToCp1252(caption));
             } catch (const Exception&) {
                 Fail("register " + std::to_string(reg) + " reads '" + caption.toStdString() + "'");
             }
         }
-        const QPoint pointer = form_.ui.Shape1->pos();
-        bool besideARow = pointer.x() == form_.PointerHome[0].x();
+        const QPoint pointer = Named<QWidget>("Shape1")->pos();
+        bool besideARow = pointer.x() == form_.PointerHome()[0].x();
         bool rowFound = false;
         for (int row = 1; row <= kRows; ++row)
-            rowFound = rowFound || form_.ProgramCells[row - 1]->y() + 5 == pointer.y();
+            rowFound = rowFound || CellAt(row)->y() + 5 == pointer.y();
         if (!besideARow || !rowFound)
             Fail("the pointer stands at " + std::to_string(pointer.x()) + "," +
                  std::to_string(pointer.y()) + ", beside no row");
@@ -564,7 +580,7 @@ private:
             boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
         if (boxes > 1)
             Fail(std::to_string(boxes) + " report boxes are open at once");
-        if ((form_.ui.Button4->text() == "Stopp") != form_.run.Running())
+        if ((Named<QPushButton>("Button4")->text() == "Stopp") != form_.Running())
             Fail("the caption of Start/Stopp does not match the run flag");
     }
 
@@ -617,8 +633,7 @@ private:
         const std::vector<std::string> lines = ReferenceLines(ReadBytes(path));
         for (int line = 0; line < kCells; ++line)
             if (CellText(FileLineCell(line)) != ToQString(lines[static_cast<std::size_t>(line)])) {
-                Fail("after loading " + path + " (the open dialog's name is " +
-                     form_.OpenFileName.toStdString() + "), line " + std::to_string(line + 1) +
+                Fail("after loading " + path + ", line " + std::to_string(line + 1) +
                      " is not in its cell: it holds '" +
                      ToCp1252(CellText(FileLineCell(line)).left(40)) + "' for '" +
                      lines[static_cast<std::size_t>(line)].substr(0, 40) + "'");

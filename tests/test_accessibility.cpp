@@ -50,21 +50,21 @@ TEST_F(AccessibleWindowTest, TabReachesEveryControlByItsName) {
         expected << QString("Zeile %1, Befehl").arg(row) << QString("Zeile %1, Operand").arg(row);
     ASSERT_EQ(expected.size(), 86);
 
-    F().RegisterNumberButtons[0]->setFocus();
+    Number(1)->setFocus();
     QStringList reached;
     for (int i = 0; i < expected.size(); ++i) {
         reached << Name(QApplication::focusWidget());
         Key(Qt::Key_Tab);
     }
     EXPECT_EQ(reached, expected);
-    EXPECT_EQ(QApplication::focusWidget(), F().RegisterNumberButtons[0]);
+    EXPECT_EQ(QApplication::focusWidget(), Number(1));
 }
 
 TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
     Named("Button7")->setFocus();
     Key(Qt::Key_Space);
     MenuKey(Cell(InstructionCell(2)));
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    ASSERT_TRUE(Menu()->isVisible());
     const struct {
         QObject* control;
         QString name;
@@ -76,7 +76,7 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
         {Named("Panel1"), "", QAccessible::Grouping, "", false},
         {Named("Panel5"), "", QAccessible::Grouping, "", false},
         {Named("Panel6"), "", QAccessible::Grouping, "", false},
-        {F().RegisterNumberButtons[2], "Register 3", QAccessible::Button, "", true},
+        {Number(3), "Register 3", QAccessible::Button, "", true},
         {Count(3), "Register 3: 0 Streichhölzer, ein Streichholz dazulegen", QAccessible::Button,
          "", true},
         {Box(3), "Register 3: 0 Streichhölzer", QAccessible::StaticText, "0 Streichhölzer", false},
@@ -94,7 +94,7 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
         {Cell(InstructionCell(31)), "Zeile 31, Befehl", QAccessible::EditableText, "", true},
         {Cell(OperandCell(31)), "Zeile 31, Operand", QAccessible::EditableText, "", true},
         {Cell(RowNumberCell(31)), "Zeile 31, Nummer", QAccessible::EditableText, "31", false},
-        {&F().PopupMenu1, "Befehle", QAccessible::PopupMenu, "", false},
+        {Menu(), "Befehle", QAccessible::PopupMenu, "", false},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name.toStdString());
@@ -161,9 +161,9 @@ TEST_F(AccessibleWindowTest, PointerRowIsInTheCellsOfThatRow) {
 TEST_F(AccessibleWindowTest, OpenOpcodeMenuIsTheWindowsChildWithItsItems) {
     EXPECT_EQ(MenuAmongChildren(), -1);
     MenuKey(Cell(InstructionCell(4)));
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    ASSERT_TRUE(Menu()->isVisible());
 
-    QAccessibleInterface* menu = Of(&F().PopupMenu1);
+    QAccessibleInterface* menu = Of(Menu());
     const int index = MenuAmongChildren();
     ASSERT_GE(index, 0);
     EXPECT_EQ(Of(&F())->indexOfChild(menu), index);
@@ -174,11 +174,11 @@ TEST_F(AccessibleWindowTest, OpenOpcodeMenuIsTheWindowsChildWithItsItems) {
     }
     EXPECT_EQ(items, (QStringList{"dec", "inc", "isz", "jmp", "stp"}));
 
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Down);
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Down);
     EXPECT_TRUE(menu->child(1)->state().focused);
     EXPECT_FALSE(menu->child(0)->state().focused);
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Return);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(Cell(InstructionCell(4))->text(), "inc");
     EXPECT_EQ(MenuAmongChildren(), -1);
 }

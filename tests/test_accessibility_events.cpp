@@ -145,17 +145,17 @@ TEST_F(EventTest, ARunAnnouncesOnlyANewRow) {
 
 TEST_F(EventTest, TheHighlightedMenuItemIsAnnounced) {
     MenuKey(Cell(InstructionCell(4)));
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    ASSERT_TRUE(Menu()->isVisible());
     SeenEvents().clear();
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Down);
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Down);
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Down);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Down);
     QStringList highlighted;
     for (const Seen& seen : SeenEvents())
-        if (seen.object == &F().PopupMenu1 && seen.type == QAccessible::Focus)
+        if (seen.object == Menu() && seen.type == QAccessible::Focus)
             highlighted << seen.name;
     EXPECT_EQ(highlighted, (QStringList{"dec", "inc", "isz"}));
-    QTest::keyClick(F().PopupMenu1.windowHandle(), Qt::Key_Escape);
+    QTest::keyClick(Menu()->windowHandle(), Qt::Key_Escape);
 }
 
 // The same use of the window, seen on the screen.
@@ -164,8 +164,8 @@ QImage Used(TForm1& form) {
                                      {OperandCell(1), "1"},
                                      {InstructionCell(2), "jmp"},
                                      {OperandCell(2), "1"}})
-        form.Cell(cell).setText(text);
-    form.CountButton(2).setFocus();
+        form.findChild<QLineEdit*>(QStringLiteral("ProgramCell%1").arg(cell))->setText(text);
+    form.findChild<QPushButton*>(QStringLiteral("RegisterCountButton2"))->setFocus();
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     form.Dispatch([&] { form.Button3Click(); });

@@ -21,10 +21,9 @@ protected:
     }
 
     void Choose(const QString& caption, Qt::MouseButton button = Qt::LeftButton) {
-        for (QAction* item : F().PopupMenu1.actions())
+        for (QAction* item : Menu()->actions())
             if (item->text() == caption)
-                QTest::mouseClick(&F().PopupMenu1, button, {},
-                                  F().PopupMenu1.actionGeometry(item).center());
+                QTest::mouseClick(Menu(), button, {}, Menu()->actionGeometry(item).center());
     }
 
     // Runs action and closes any popup it opens; gives the popup that opened, if any. A menu
@@ -51,7 +50,7 @@ protected:
 
 TEST_F(CommandTest, MenuHasTheFiveWordsWithoutShortcuts) {
     QStringList captions;
-    for (QAction* item : F().PopupMenu1.actions()) {
+    for (QAction* item : Menu()->actions()) {
         captions << item->text();
         EXPECT_TRUE(item->shortcut().isEmpty());
         EXPECT_EQ(item->objectName(), item->text() + "1");
@@ -63,14 +62,13 @@ TEST_F(CommandTest, RightClickOnAnInstructionCellOpensTheMenuThere) {
     SetRow(5, "jmp", "7");
     QLineEdit* cell = Cell(InstructionCell(5));
     RightClick(cell, {12, 9});
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
-    EXPECT_EQ(F().PopupMenu1.pos(), cell->mapToGlobal(QPoint(12, 9)));
-    EXPECT_EQ(F().PopupComponent, cell);
+    ASSERT_TRUE(Menu()->isVisible());
+    EXPECT_EQ(Menu()->pos(), cell->mapToGlobal(QPoint(12, 9)));
     Choose("isz");
-    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    EXPECT_FALSE(Menu()->isVisible());
     EXPECT_EQ(cell->text(), "isz");
     EXPECT_EQ(Cell(OperandCell(5))->text(), "7");
-    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_EQ(F().ProgramCounter(), 1);
 }
 
 TEST_F(CommandTest, ChoiceReplacesAnyTextWithEitherButton) {
@@ -104,7 +102,7 @@ TEST_F(CommandTest, TheRightButtonReleasedOutsideTheCellOpensNothing) {
                             InWindow(cell, {cell->width() + 20, 10}));
     });
     EXPECT_EQ(popup, nullptr);
-    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    EXPECT_FALSE(Menu()->isVisible());
 }
 
 TEST_F(CommandTest, TheMenuKeyOpensTheMenuAtTheCellsCorner) {
@@ -113,25 +111,25 @@ TEST_F(CommandTest, TheMenuKeyOpensTheMenuAtTheCellsCorner) {
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5),
                           cell->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(cell, &key);
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
-    EXPECT_EQ(F().PopupMenu1.pos(), cell->mapToGlobal(QPoint(0, 0)));
-    QTest::keyClick(&F().PopupMenu1, Qt::Key_Escape);
-    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    ASSERT_TRUE(Menu()->isVisible());
+    EXPECT_EQ(Menu()->pos(), cell->mapToGlobal(QPoint(0, 0)));
+    QTest::keyClick(Menu(), Qt::Key_Escape);
+    EXPECT_FALSE(Menu()->isVisible());
     EXPECT_EQ(cell->text(), "");
 
     QContextMenuEvent shifted(QContextMenuEvent::Keyboard, QPoint(5, 5),
                               cell->mapToGlobal(QPoint(5, 5)), Qt::ShiftModifier);
     QApplication::sendEvent(cell, &shifted);
-    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    EXPECT_FALSE(Menu()->isVisible());
 }
 
 TEST_F(CommandTest, OtherCellsNeverOpenTheOpcodeMenu) {
-    for (QWidget* w :
-         {static_cast<QWidget*>(Cell(OperandCell(2))),
-          static_cast<QWidget*>(Cell(RowNumberCell(2))), static_cast<QWidget*>(F().ui.Button3)}) {
+    for (QWidget* w : {static_cast<QWidget*>(Cell(OperandCell(2))),
+                       static_cast<QWidget*>(Cell(RowNumberCell(2))),
+                       static_cast<QWidget*>(Button("Button3"))}) {
         SCOPED_TRACE(w->objectName().toStdString());
         QWidget* popup = PopupOf([&] { RightClick(w); });
-        EXPECT_NE(popup, &F().PopupMenu1);
+        EXPECT_NE(popup, Menu());
     }
     EXPECT_EQ(Cell(OperandCell(2))->text(), "");
 }
@@ -140,13 +138,13 @@ TEST_F(CommandTest, DuringARunAChosenStpHoldsTheMachineThere) {
     SetRow(1, "inc", "1");
     SetRow(2, "inc", "1");
     SetRow(3, "jmp", "1");
-    F().ui.Button4->click();
+    Button("Button4")->click();
     Tick();
     RightClick(Cell(InstructionCell(2)));
     Choose("stp");
     for (int i = 0; i < 4; ++i)
         Tick();
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
+    EXPECT_EQ(F().ProgramCounter(), 2);
     EXPECT_EQ(Count(1)->text(), "1");
 }
 
@@ -174,8 +172,8 @@ TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
 
     const QStringList captions = {"helpaus", "help", "helpaus"};
     for (const QString& caption : captions) {
-        QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
-        EXPECT_EQ(F().ui.Button7->text(), caption);
+        QTest::mouseClick(Button("Button7"), Qt::LeftButton);
+        EXPECT_EQ(Button("Button7")->text(), caption);
         EXPECT_EQ(memo->isVisible(), caption == "helpaus");
     }
     // Shown, it lies above every control it overlaps.
@@ -184,13 +182,13 @@ TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "Notiz");
-    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
-    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
+    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
     EXPECT_TRUE(memo->toPlainText().endsWith("Stop!Notiz"));
 }
 
 TEST_F(CommandTest, TheHelpPanelTakesNotesUpToItsLimit) {
-    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
     TMemo& memo = F().Memo1();
     memo.setFocus();
     memo.moveCursor(QTextCursor::End);
@@ -255,13 +253,12 @@ TEST_F(CommandTest, TheMenuDismissedByAClickElsewhereLeavesTheCell) {
     SetRow(5, "jmp", "2");
     QLineEdit* cell = Cell(InstructionCell(5));
     RightClick(cell);
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    ASSERT_TRUE(Menu()->isVisible());
     // A press outside the menu, over a register's box, closes it and chooses nothing.
-    const QPoint elsewhere =
-        F().PopupMenu1.mapFromGlobal(Box(3)->mapToGlobal(Box(3)->rect().center()));
-    ASSERT_FALSE(F().PopupMenu1.rect().contains(elsewhere));
-    QTest::mouseClick(&F().PopupMenu1, Qt::LeftButton, {}, elsewhere);
-    EXPECT_FALSE(F().PopupMenu1.isVisible());
+    const QPoint elsewhere = Menu()->mapFromGlobal(Box(3)->mapToGlobal(Box(3)->rect().center()));
+    ASSERT_FALSE(Menu()->rect().contains(elsewhere));
+    QTest::mouseClick(Menu(), Qt::LeftButton, {}, elsewhere);
+    EXPECT_FALSE(Menu()->isVisible());
     EXPECT_EQ(cell->text(), "jmp");
     EXPECT_EQ(Cell(OperandCell(5))->text(), "2");
 }
@@ -301,7 +298,7 @@ TEST_F(CommandTest, TheLongestTextACellEditsAndAPasteOverASelection) {
 }
 
 TEST_F(CommandTest, TheHelpPanelCountsASelectionItReplacesAsRoom) {
-    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
     TMemo& memo = F().Memo1();
     memo.setPlainText(QString(TMemo::kLongest - 10, QLatin1Char('m')));
     memo.setFocus();

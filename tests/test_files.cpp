@@ -48,10 +48,10 @@ protected:
         return offered;
     }
     void Save(const QString& name) {
-        WithDialog([&] { F().ui.Button2->click(); }, name);
+        WithDialog([&] { Button("Button2")->click(); }, name);
     }
     void Load(const QString& name) {
-        WithDialog([&] { F().ui.load->click(); }, name);
+        WithDialog([&] { Button("load")->click(); }, name);
     }
     ShownBox SaveFailure(const QString& name) {
         return CatchBox([&] { Save(name); });
@@ -61,8 +61,8 @@ protected:
     }
     QStringList Texts() {
         QStringList texts;
-        for (QLineEdit* cell : F().ProgramCells)
-            texts << cell->text();
+        for (int cell = 1; cell <= kCells; ++cell)
+            texts << Cell(cell)->text();
         return texts;
     }
     static QString Q(const std::string& path) { return QString::fromStdString(path); }
@@ -127,12 +127,12 @@ TEST_F(FileTest, RoundTripKeepsEveryTextAndTouchesNothingElse) {
     Count(2)->click();
     const QStringList before = Texts();
     Save(Q(dir / "a.zdl"));
-    for (QLineEdit* cell : F().ProgramCells)
-        cell->setText("weg");
-    F().machine.ProgramCounter = 7;
+    for (int cell = 1; cell <= kCells; ++cell)
+        Cell(cell)->setText("weg");
+    GoTo(7);
     Load(Q(dir / "a.zdl"));
     EXPECT_EQ(Texts(), before);
-    EXPECT_EQ(F().machine.ProgramCounter, 7);
+    EXPECT_EQ(F().ProgramCounter(), 7);
     EXPECT_EQ(Count(2)->text(), "1");
 }
 
@@ -182,12 +182,12 @@ TEST_F(FileTest, TheToolkitsDialogsSpeakGerman) {
                   "Dateien des Typs:");
         dialog.reject();
     });
-    F().ui.Button2->click();
+    Button("Button2")->click();
     AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
         EXPECT_EQ(buttons(dialog), (QStringList{"Öffnen", "Abbrechen"}));
         dialog.reject();
     });
-    F().ui.load->click();
+    Button("load")->click();
     EXPECT_EQ(DropDialogAnswers(), 0);
 }
 
@@ -240,12 +240,12 @@ TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
 TEST_F(FileTest, LoadDuringARunLetsTheRunGoOnWithTheNewTexts) {
     TempDir::Write(dir / "p.zdl", "inc\r\n5\r\n1\r\n");
     SetRow(1, "stp", "");
-    F().ui.Button4->click();
+    Button("Button4")->click();
     Tick();
     Load(Q(dir / "p.zdl"));
-    EXPECT_TRUE(F().run.Running());
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
-    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_TRUE(F().Running());
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(F().ProgramCounter(), 1);
     Tick();
     EXPECT_EQ(Count(5)->text(), "1");
 }
@@ -257,17 +257,16 @@ TEST_F(FileTest, CancelledDialogsChangeNothingAndEachKeepsItsOwnName) {
     SetRow(1, "inc", "1");
     const QStringList before = Texts();
 
-    const QString saveOffered = WithDialog([&] { F().ui.Button2->click(); }, QString());
-    const QString openOffered = WithDialog([&] { F().ui.load->click(); }, QString());
+    const QString saveOffered = WithDialog([&] { Button("Button2")->click(); }, QString());
+    const QString openOffered = WithDialog([&] { Button("load")->click(); }, QString());
     EXPECT_EQ(saveOffered, Q(dir / "b.zdl"));
     EXPECT_EQ(openOffered, Q(dir / "a.zdl"));
     EXPECT_EQ(Texts(), before);
     EXPECT_EQ(TempDir::Read(dir / "b.zdl"), InitialProgramBytes());
 
     // Still the same names after the cancelled dialogs.
-    EXPECT_EQ(WithDialog([&] { F().ui.Button2->click(); }, QString()), Q(dir / "b.zdl"));
-    EXPECT_EQ(F().SaveFileName, Q(dir / "b.zdl"));
-    EXPECT_EQ(F().OpenFileName, Q(dir / "a.zdl"));
+    EXPECT_EQ(WithDialog([&] { Button("Button2")->click(); }, QString()), Q(dir / "b.zdl"));
+    EXPECT_EQ(WithDialog([&] { Button("load")->click(); }, QString()), Q(dir / "a.zdl"));
 }
 
 TEST_F(FileTest, ARandomBinaryFileComesBackAsTheFormatReadsIt) {
@@ -312,11 +311,11 @@ TEST_F(FileTest, ALineOfTenMegabytesIsKeptWholeAndShownShort) {
               "inc\r\n" + line + "\r\n1\r\n");
 
     // The machine reads the whole text, and a shorter one makes the cell editable again.
-    const ShownBox box = CatchBox([&] { F().ui.Button3->click(); });
+    const ShownBox box = CatchBox([&] { Button("Button3")->click(); });
     EXPECT_EQ(box.text, "'" + QString(999, 'x') + QChar(0x2026) + '.');
     operand->SetText("2");
     EXPECT_FALSE(operand->isReadOnly());
-    F().ui.Button3->click();
+    Button("Button3")->click();
     EXPECT_EQ(Count(2)->text(), "1");
 }
 
@@ -332,15 +331,15 @@ TEST_F(FileTest, RowNumberLinesHoldingOtherTextsChangeNothingInARun) {
     const auto run = [&](const std::string& bytes) {
         TempDir::Write(dir / "p.zdl", bytes);
         Load(Q(dir / "p.zdl"));
-        F().ui.Button6->click();
+        Button("Button6")->click();
         for (int i = 0; i < 3; ++i)
             Count(1)->click();
         for (int i = 0; i < 4; ++i)
             Count(2)->click();
         std::vector<std::string> seen;
         for (int step = 0; step < 40; ++step) {
-            F().ui.Button3->click();
-            seen.push_back(std::to_string(F().machine.ProgramCounter) + ":" +
+            Button("Button3")->click();
+            seen.push_back(std::to_string(F().ProgramCounter()) + ":" +
                            Count(1)->text().toStdString() + "," + Count(2)->text().toStdString());
         }
         return seen;

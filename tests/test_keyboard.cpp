@@ -92,22 +92,22 @@ TEST_F(KeyboardTest, TheWholeExerciseWithoutAMouse) {
     // Start, a slower run, Stop.
     ASSERT_TRUE(TabTo(Named("Button4")));
     Key(Qt::Key_Space);
-    EXPECT_TRUE(F().run.Running());
+    EXPECT_TRUE(F().Running());
     Tick();
     Tick();
     EXPECT_EQ(Count(1)->text(), "2");
     ASSERT_TRUE(TabTo(Named("ScrollBar1")));
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
-    EXPECT_EQ(F().Timer1.interval(), 140);
+    EXPECT_EQ(Timer()->interval(), 140);
     Key(Qt::Key_End);
-    EXPECT_EQ(F().Timer1.interval(), 1000);
+    EXPECT_EQ(Timer()->interval(), 1000);
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     ASSERT_EQ(QApplication::focusWidget(), Named("Button4"));
     Key(Qt::Key_Space);
-    EXPECT_FALSE(F().run.Running());
+    EXPECT_FALSE(F().Running());
     EXPECT_EQ(static_cast<QPushButton*>(Named("Button4"))->text(), "Start");
 
     // Saved under a typed name.
@@ -138,9 +138,9 @@ TEST_F(KeyboardTest, TheWholeExerciseWithoutAMouse) {
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, {},
                               Cell(InstructionCell(3))->mapToGlobal(QPoint()));
     QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
-    ASSERT_TRUE(F().PopupMenu1.isVisible());
+    ASSERT_TRUE(Menu()->isVisible());
     for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return})
-        QTest::keyClick(F().PopupMenu1.windowHandle(), key);
+        QTest::keyClick(Menu()->windowHandle(), key);
     EXPECT_EQ(Text(InstructionCell(3)), "isz");
     EXPECT_EQ(QApplication::focusWidget(), Cell(InstructionCell(3)));
 }

@@ -40,7 +40,7 @@ protected:
 } // namespace
 
 TEST_F(PasteTest, HelpPanelTakesNothingFromAnEmptyClipboard) {
-    QTest::mouseClick(F().ui.Button7, Qt::LeftButton);
+    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
     TMemo& memo = F().Memo1();
     ASSERT_TRUE(memo.isVisible());
     const QString before = memo.toPlainText();

@@ -71,9 +71,9 @@ template <class T> bool WhileOpen(const std::function<void()>& whileOpen) {
 } // namespace
 
 TEST_F(RunTest, ADialogOpenedByAClickDuringAStepLeavesTheRunGoing) {
-    F().ui.ScrollBar1->setValue(50);
-    DuringAStep step(Box(1), [&] { PostClick(F().ui.load); });
-    F().ui.Button4->click();
+    SpeedBar()->setValue(50);
+    DuringAStep step(Box(1), [&] { PostClick(Button("load")); });
+    Button("Button4")->click();
     int before = 0, after = 0;
     ASSERT_TRUE(WhileOpen<QFileDialog>([&] {
         before = Count(1)->text().toInt();
@@ -84,14 +84,14 @@ TEST_F(RunTest, ADialogOpenedByAClickDuringAStepLeavesTheRunGoing) {
 }
 
 TEST_F(RunTest, AReportOpenedByAClickDuringAStepLeavesTheTimerTicking) {
-    F().ui.ScrollBar1->setValue(50);
+    SpeedBar()->setValue(50);
     // During the step of row 1 the pupil breaks row 2 and clicks "Einzelschritt".
     DuringAStep step(Box(1), [&] {
         SetRow(2, "jmp", "x");
-        PostClick(F().ui.Button3);
+        PostClick(Button("Button3"));
     });
-    F().ui.Button4->click();
-    QSignalSpy ticks(&F().Timer1, &QTimer::timeout);
+    Button("Button4")->click();
+    QSignalSpy ticks(Timer(), &QTimer::timeout);
     QString text;
     ASSERT_TRUE(WhileOpen<QMessageBox>([&] {
         text = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->text();
@@ -103,53 +103,53 @@ TEST_F(RunTest, AReportOpenedByAClickDuringAStepLeavesTheTimerTicking) {
 }
 
 TEST_F(RunTest, StartAndStopToggleTheFlagAndTheCaptionOnly) {
-    F().ui.Button4->click();
-    EXPECT_TRUE(F().run.Running());
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
-    EXPECT_EQ(F().machine.ProgramCounter, 1); // the click steps nothing
+    Button("Button4")->click();
+    EXPECT_TRUE(F().Running());
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(F().ProgramCounter(), 1); // the click steps nothing
     Tick();
     Tick();
     Tick();
     EXPECT_EQ(Count(1)->text(), "2");
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
+    EXPECT_EQ(F().ProgramCounter(), 2);
 
-    F().ui.Button4->click();
-    EXPECT_FALSE(F().run.Running());
-    EXPECT_EQ(F().ui.Button4->text(), "Start");
+    Button("Button4")->click();
+    EXPECT_FALSE(F().Running());
+    EXPECT_EQ(Button("Button4")->text(), "Start");
     Tick();
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
+    EXPECT_EQ(F().ProgramCounter(), 2);
 
-    F().ui.Button4->click(); // goes on where it stood
+    Button("Button4")->click(); // goes on where it stood
     Tick();
-    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_EQ(F().ProgramCounter(), 1);
     EXPECT_EQ(Count(1)->text(), "2");
 }
 
 TEST_F(RunTest, SingleStepWhileRunningAddsOneStep) {
-    F().ui.Button4->click();
+    Button("Button4")->click();
     Tick();
-    F().ui.Button3->click();
+    Button("Button3")->click();
     Tick();
     EXPECT_EQ(Count(1)->text(), "2");
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
-    EXPECT_TRUE(F().run.Running());
+    EXPECT_EQ(F().ProgramCounter(), 2);
+    EXPECT_TRUE(F().Running());
 }
 
 TEST_F(RunTest, StpAndResetKeepTheRunGoing) {
     SetRow(2, "stp", "");
-    F().ui.Button4->click();
+    Button("Button4")->click();
     for (int i = 0; i < 5; ++i)
         Tick();
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
+    EXPECT_EQ(F().ProgramCounter(), 2);
     EXPECT_EQ(Count(1)->text(), "1");
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
 
-    F().ui.Button6->click();
-    EXPECT_TRUE(F().run.Running());
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    Button("Button6")->click();
+    EXPECT_TRUE(F().Running());
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
     Tick();
     EXPECT_EQ(Count(1)->text(), "1");
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
+    EXPECT_EQ(F().ProgramCounter(), 2);
 
     // A later row changed during the run takes effect when the run reaches it.
     SetRow(2, "jmp", "1");
@@ -159,10 +159,10 @@ TEST_F(RunTest, StpAndResetKeepTheRunGoing) {
 }
 
 TEST_F(RunTest, TheRealTimerRunsTheProgram) {
-    F().ui.Button4->click();
+    Button("Button4")->click();
     QTest::qWait(800);
     EXPECT_GT(Count(1)->text().toInt(), 0);
-    F().ui.Button4->click();
+    Button("Button4")->click();
     QTest::qWait(100);
     const QString stopped = Count(1)->text();
     QTest::qWait(300);
@@ -170,29 +170,29 @@ TEST_F(RunTest, TheRealTimerRunsTheProgram) {
 }
 
 TEST_F(RunTest, ScrollBarSetsTheIntervalOnRealChangesOnly) {
-    QScrollBar* bar = F().ui.ScrollBar1;
+    QScrollBar* bar = SpeedBar();
     // One click on the right arrow, as a pupil gives it.
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
     EXPECT_EQ(bar->value(), 120);
-    EXPECT_EQ(F().Timer1.interval(), 120);
+    EXPECT_EQ(Timer()->interval(), 120);
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, bar->height() / 2));
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, bar->height() / 2));
     EXPECT_EQ(bar->value(), 80);
-    EXPECT_EQ(F().Timer1.interval(), 80);
+    EXPECT_EQ(Timer()->interval(), 80);
 
     bar->setFocus();
     QTest::keyClick(bar, Qt::Key_End);
-    EXPECT_EQ(F().Timer1.interval(), 1000);
+    EXPECT_EQ(Timer()->interval(), 1000);
     QTest::keyClick(bar, Qt::Key_Home);
-    EXPECT_EQ(F().Timer1.interval(), 50);
+    EXPECT_EQ(Timer()->interval(), 50);
     QSignalSpy changes(bar, &QScrollBar::valueChanged);
     bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(changes.count(), 0);
-    EXPECT_EQ(F().Timer1.interval(), 50);
+    EXPECT_EQ(Timer()->interval(), 50);
 }
 
 TEST_F(RunTest, SpeedBarMovesByTheClassicRulesWithKeysMouseAndWheel) {
-    QScrollBar* bar = F().ui.ScrollBar1;
+    QScrollBar* bar = SpeedBar();
     QStyleOptionSlider option;
     option.initFrom(bar);
     option.orientation = Qt::Horizontal;
@@ -262,7 +262,7 @@ TEST_F(RunTest, SpeedBarMovesByTheClassicRulesWithKeysMouseAndWheel) {
         QSignalSpy changes(bar, &QScrollBar::valueChanged);
         c.action();
         EXPECT_EQ(bar->value(), c.expected);
-        EXPECT_EQ(F().Timer1.interval(), c.expected);
+        EXPECT_EQ(Timer()->interval(), c.expected);
         // An action that moves nothing calls no handler.
         EXPECT_EQ(changes.isEmpty(), c.expected == c.start);
     }
@@ -272,37 +272,37 @@ TEST_F(RunTest, AnUnchangedIntervalDoesNotRestartTheTimer) {
     // Before the bar is touched the interval is 55: moving the bar to 55 keeps the timer's
     // schedule, which is overdue after a pause without events.
     std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    F().ui.ScrollBar1->setValue(55);
-    EXPECT_EQ(F().Timer1.interval(), 55);
-    EXPECT_LT(F().Timer1.remainingTime(), 30);
-    F().ui.ScrollBar1->setValue(75);
-    EXPECT_GT(F().Timer1.remainingTime(), 50);
+    SpeedBar()->setValue(55);
+    EXPECT_EQ(Timer()->interval(), 55);
+    EXPECT_LT(Timer()->remainingTime(), 30);
+    SpeedBar()->setValue(75);
+    EXPECT_GT(Timer()->remainingTime(), 50);
 }
 
 TEST_F(RunTest, AFailingRowIsReportedOnceAndLeavesTimeToStop) {
     SetRow(2, "", "");
-    F().ui.Button4->click();
+    Button("Button4")->click();
     Tick(); // row 1
     const ShownBox first = CatchBox([&] { Tick(); });
     ASSERT_TRUE(first.shown);
     EXPECT_EQ(first.text, "'' is not a valid integer value.");
-    EXPECT_EQ(F().machine.ProgramCounter, 2);
-    EXPECT_TRUE(F().run.Running());
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    EXPECT_EQ(F().ProgramCounter(), 2);
+    EXPECT_TRUE(F().Running());
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
 
     // Right after the report the ticks step no more, so "Stopp" can be reached in time.
     const ShownBox again = CatchBox([&] { Tick(); });
     EXPECT_FALSE(again.shown);
-    F().ui.Button4->click();
-    EXPECT_EQ(F().ui.Button4->text(), "Start");
+    Button("Button4")->click();
+    EXPECT_EQ(Button("Button4")->text(), "Start");
 }
 
 TEST_F(RunTest, TicksDoNotStackReportsWhileOneIsOpen) {
     SetRow(1, "jmp", "x");
-    F().ui.Button4->click();
+    Button("Button4")->click();
     int boxes = 0;
     const ShownBox box =
-        CatchBox([&] { F().ui.Button3->click(); },
+        CatchBox([&] { Button("Button3")->click(); },
                  [&] {
                      // The real timer ticks meanwhile; none of its ticks may open a second box.
                      QTest::qWait(400);
@@ -313,12 +313,12 @@ TEST_F(RunTest, TicksDoNotStackReportsWhileOneIsOpen) {
                  });
     ASSERT_TRUE(box.shown);
     EXPECT_EQ(boxes, 1);
-    EXPECT_TRUE(F().run.Running());
+    EXPECT_TRUE(F().Running());
 }
 
 TEST_F(RunTest, TicksStepAgainOnceTheGraceIsOver) {
     SetRow(1, "jmp", "x");
-    F().ui.Button4->click();
+    Button("Button4")->click();
     ASSERT_TRUE(CatchBox([&] { Tick(); }).shown);
     QTest::qWait(int(RunControl::kGrace.count()) + 300);
     EXPECT_TRUE(CatchBox([&] { Tick(); }).shown);
@@ -327,19 +327,19 @@ TEST_F(RunTest, TicksStepAgainOnceTheGraceIsOver) {
 TEST_F(RunTest, StartInTheInitialStateRunsTheStpOfRowOneAgainAndAgain) {
     SetRow(1, "stp", "");
     SetRow(2, "", "");
-    F().ui.Button4->click();
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
+    Button("Button4")->click();
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
     const QImage box = Box(1)->Picture().copy();
     for (int tick = 0; tick < 5; ++tick) {
-        F().ui.Shape1->move(0, 0); // so that each tick must place the pointer again
+        Shape(1)->move(0, 0); // so that each tick must place the pointer again
         Tick();
-        EXPECT_EQ(F().machine.ProgramCounter, 1);
-        EXPECT_EQ(F().ui.Shape1->pos(), QPoint(170, 5));
+        EXPECT_EQ(F().ProgramCounter(), 1);
+        EXPECT_EQ(Shape(1)->pos(), QPoint(170, 5));
     }
     for (int reg = 1; reg <= kRegisters; ++reg)
         EXPECT_EQ(Count(reg)->text(), "0");
     EXPECT_EQ(Box(1)->Picture(), box);
     EXPECT_EQ(Cell(InstructionCell(1))->text(), "stp");
-    EXPECT_EQ(F().ui.Button4->text(), "Stopp");
-    EXPECT_TRUE(F().run.Running());
+    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_TRUE(F().Running());
 }

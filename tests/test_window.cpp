@@ -47,15 +47,15 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
         QRect geometry;
         QString caption;
     } cases[] = {
-        {F().ui.Button1, {64, 96, 89, 33}, "Button1"},
-        {F().ui.Button2, {40, 16, 89, 33}, "Speichern"},
-        {F().ui.load, {152, 16, 89, 33}, "Laden"},
-        {F().ui.Button3, {264, 16, 89, 33}, "Einzelschritt"},
-        {F().ui.Button4, {376, 16, 89, 33}, "Start"},
-        {F().ui.Button6, {488, 16, 89, 33}, "Rücksetzen"},
+        {Button("Button1"), {64, 96, 89, 33}, "Button1"},
+        {Button("Button2"), {40, 16, 89, 33}, "Speichern"},
+        {Button("load"), {152, 16, 89, 33}, "Laden"},
+        {Button("Button3"), {264, 16, 89, 33}, "Einzelschritt"},
+        {Button("Button4"), {376, 16, 89, 33}, "Start"},
+        {Button("Button6"), {488, 16, 89, 33}, "Rücksetzen"},
         {&F().Memo1(), {264, 96, 529, 289}, ""},
-        {F().ui.Button7, {600, 16, 75, 33}, "Hilfe!"},
-        {F().ui.ScrollBar1, {376, 56, 89, 13}, ""},
+        {Button("Button7"), {600, 16, 75, 33}, "Hilfe!"},
+        {SpeedBar(), {376, 56, 89, 13}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control->objectName().toStdString());
@@ -64,13 +64,13 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
             EXPECT_EQ(button->text(), c.caption);
         }
     }
-    EXPECT_TRUE(F().ui.Button1->isHidden());
+    EXPECT_TRUE(Button("Button1")->isHidden());
     EXPECT_EQ(F().windowTitle().left(20), "Der Zindel-Computer ");
     EXPECT_GT(F().windowTitle().size(), 20);
 
     // Stacking follows the design order: a later control lies above an earlier one.
     QStringList stacking;
-    for (QObject* child : F().ui.Panel1->parentWidget()->children())
+    for (QObject* child : Panel(1)->parentWidget()->children())
         if (child->isWidgetType())
             stacking << child->objectName();
     EXPECT_EQ(stacking,
@@ -80,22 +80,22 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
     // place shows the window's face colour, then the panel's window colour.
     const auto helpPlace = [&] { return F().grab().toImage().pixel(500, 98) & 0xFFFFFF; };
     EXPECT_EQ(helpPlace(), F().palette().color(QPalette::Button).rgb() & 0xFFFFFF);
-    F().ui.Button7->click();
+    Button("Button7")->click();
     EXPECT_EQ(helpPlace(), F().palette().color(QPalette::Base).rgb() & 0xFFFFFF);
 }
 
 TEST_F(WindowTest, MachineAreaFollowsTheWorkedTable) {
     EXPECT_EQ(F().frameGeometry(), QRect(0, 0, 1024, 768));
-    EXPECT_EQ(F().ui.Panel1->geometry(), QRect(602, 102, 307, 614));
-    EXPECT_EQ(F().ui.Panel5->geometry(), QRect(577, 102, 23, 614));
-    EXPECT_EQ(F().ui.Panel6->geometry(), QRect(911, 102, 30, 614));
-    EXPECT_EQ(F().ui.ScrollBox1->geometry(), QRect(34, 102, 397, 614));
+    EXPECT_EQ(Panel(1)->geometry(), QRect(602, 102, 307, 614));
+    EXPECT_EQ(Panel(5)->geometry(), QRect(577, 102, 23, 614));
+    EXPECT_EQ(Panel(6)->geometry(), QRect(911, 102, 30, 614));
+    EXPECT_EQ(Grid()->geometry(), QRect(34, 102, 397, 614));
     const int tops[] = {7, 82, 158, 234, 310, 386, 462, 538};
     for (int i = 1; i <= 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(Box(i)->geometry(), QRect(15, tops[i - 1], 277, 68));
-        EXPECT_EQ(F().RegisterNumberButtons[i - 1]->geometry(), QRect(1, tops[i - 1], 21, 68));
-        EXPECT_EQ(F().RegisterNumberButtons[i - 1]->text(), QString::number(i));
+        EXPECT_EQ(Number(i)->geometry(), QRect(1, tops[i - 1], 21, 68));
+        EXPECT_EQ(Number(i)->text(), QString::number(i));
         EXPECT_EQ(Count(i)->geometry(), QRect(1, tops[i - 1], 28, 68));
         EXPECT_EQ(Count(i)->text(), "0");
     }
@@ -118,24 +118,27 @@ TEST_F(WindowTest, InitialState) {
         EXPECT_EQ(Cell(cell)->text(), expected);
         EXPECT_EQ(Cell(cell)->isEnabled(), cell <= 2 * kRows);
     }
-    EXPECT_EQ(F().machine.ProgramCounter, 1);
-    EXPECT_FALSE(F().run.Running());
-    EXPECT_EQ(F().Timer1.interval(), 55);
-    EXPECT_TRUE(F().Timer1.isActive());
+    EXPECT_EQ(F().ProgramCounter(), 1);
+    EXPECT_FALSE(F().Running());
+    EXPECT_EQ(Timer()->interval(), 55);
+    EXPECT_TRUE(Timer()->isActive());
     // A coarse timer fires up to 5 % early, which would run a program faster than its speed.
-    EXPECT_EQ(F().Timer1.timerType(), Qt::PreciseTimer);
-    EXPECT_EQ(F().ui.ScrollBar1->value(), 100);
-    EXPECT_EQ(F().ui.ScrollBar1->minimum(), 50);
-    EXPECT_EQ(F().ui.ScrollBar1->maximum(), 1000);
-    EXPECT_EQ(F().ui.ScrollBar1->singleStep(), 20);
-    EXPECT_EQ(F().ui.ScrollBar1->pageStep(), 100);
+    EXPECT_EQ(Timer()->timerType(), Qt::PreciseTimer);
+    EXPECT_EQ(SpeedBar()->value(), 100);
+    EXPECT_EQ(SpeedBar()->minimum(), 50);
+    EXPECT_EQ(SpeedBar()->maximum(), 1000);
+    EXPECT_EQ(SpeedBar()->singleStep(), 20);
+    EXPECT_EQ(SpeedBar()->pageStep(), 100);
 }
 
 TEST_F(WindowTest, FocusMovesInCreationOrderWithinEachContainer) {
-    QWidgetList expected(F().RegisterNumberButtons.begin(), F().RegisterNumberButtons.end());
-    expected.append(QWidgetList(F().RegisterCountButtons.begin(), F().RegisterCountButtons.end()));
-    expected << F().ui.Button2 << F().ui.load << F().ui.Button3 << F().ui.Button4 << F().ui.Button6
-             << &F().Memo1() << F().ui.Button7 << F().ui.ScrollBar1;
+    QWidgetList expected;
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        expected << Number(reg);
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        expected << Count(reg);
+    expected << Button("Button2") << Button("load") << Button("Button3") << Button("Button4")
+             << Button("Button6") << &F().Memo1() << Button("Button7") << SpeedBar();
     for (int row = 1; row <= kRows; ++row)
         expected << Cell(InstructionCell(row)) << Cell(OperandCell(row));
 
@@ -147,11 +150,11 @@ TEST_F(WindowTest, FocusMovesInCreationOrderWithinEachContainer) {
         w = w->nextInFocusChain();
     } while (w != expected.front());
     EXPECT_EQ(chain, expected);
-    EXPECT_EQ(F().ui.ScrollBox1->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(Grid()->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(WindowTest, GridScrollsByItsBarAndToAFocusedCellOnly) {
-    QScrollArea* grid = F().ui.ScrollBox1;
+    QScrollArea* grid = Grid();
     QScrollBar* bar = grid->verticalScrollBar();
     EXPECT_EQ(grid->viewport()->height(), 610);
     EXPECT_TRUE(bar->isVisible());
@@ -172,7 +175,7 @@ TEST_F(WindowTest, GridScrollsByItsBarAndToAFocusedCellOnly) {
 }
 
 TEST_F(WindowTest, KeysInACellAndTheWheelLeaveTheGridWhereItIs) {
-    QScrollBar* bar = F().ui.ScrollBox1->verticalScrollBar();
+    QScrollBar* bar = Grid()->verticalScrollBar();
     QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {},
                       Cell(OperandCell(10))->mapTo(&F(), QPoint(5, 5)));
     ASSERT_TRUE(Cell(OperandCell(10))->hasFocus());
@@ -200,8 +203,8 @@ TEST_F(WindowTest, KeysInACellAndTheWheelLeaveTheGridWhereItIs) {
         EXPECT_TRUE(Cell(OperandCell(10))->hasFocus());
     }
     for (QWidget* over :
-         {static_cast<QWidget*>(F().ui.ScrollBox1->viewport()),
-          static_cast<QWidget*>(Cell(OperandCell(12))), static_cast<QWidget*>(bar)}) {
+         {static_cast<QWidget*>(Grid()->viewport()), static_cast<QWidget*>(Cell(OperandCell(12))),
+          static_cast<QWidget*>(bar)}) {
         SCOPED_TRACE(over->metaObject()->className());
         const QPointF at(3, 3);
         QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
@@ -213,33 +216,33 @@ TEST_F(WindowTest, KeysInACellAndTheWheelLeaveTheGridWhereItIs) {
 
 TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
     const auto shapes = [&] {
-        return std::array<QPoint, 4>{F().ui.Shape1->pos(), F().ui.Shape2->pos(),
-                                     F().ui.Shape3->pos(), F().ui.Shape4->pos()};
+        return std::array<QPoint, 4>{Shape(1)->pos(), Shape(2)->pos(), Shape(3)->pos(),
+                                     Shape(4)->pos()};
     };
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
-    EXPECT_EQ(F().PointerHome,
+    EXPECT_EQ(F().PointerHome(),
               (std::array<QPoint, 4>{{{170, 72}, {298, 72}, {234, 72}, {354, 76}}}));
-    EXPECT_EQ(F().ui.Shape1->size(), QSize(193, 17));
-    EXPECT_EQ(F().ui.Shape2->size(), QSize(57, 9));
-    EXPECT_EQ(F().ui.Shape3->size(), QSize(9, 17));
-    EXPECT_EQ(F().ui.Shape4->size(), QSize(9, 9));
+    EXPECT_EQ(Shape(1)->size(), QSize(193, 17));
+    EXPECT_EQ(Shape(2)->size(), QSize(57, 9));
+    EXPECT_EQ(Shape(3)->size(), QSize(9, 17));
+    EXPECT_EQ(Shape(4)->size(), QSize(9, 9));
 
     SetRow(31, "stp", "");
-    F().machine.ProgramCounter = 31;
-    F().ui.Button3->click();
+    GoTo(31);
+    Button("Button3")->click();
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 725}, {298, 725}, {234, 725}, {354, 728}}}));
     QApplication::processEvents();
-    EXPECT_EQ(F().ui.ScrollBox1->verticalScrollBar()->value(), 0); // the step scrolls nothing
+    EXPECT_EQ(Grid()->verticalScrollBar()->value(), 0); // the step scrolls nothing
 
     // Scrolled by s, the pointer lands beside its row in the scrolled view.
-    F().ui.ScrollBox1->verticalScrollBar()->setValue(40);
+    Grid()->verticalScrollBar()->setValue(40);
     SetRow(3, "stp", "");
-    F().machine.ProgramCounter = 3;
-    F().ui.Button3->click();
-    const QPoint inView = F().ui.Shape1->mapTo(F().ui.ScrollBox1->viewport(), QPoint(0, 0));
+    GoTo(3);
+    Button("Button3")->click();
+    const QPoint inView = Shape(1)->mapTo(Grid()->viewport(), QPoint(0, 0));
     EXPECT_EQ(inView, QPoint(170, 24 * 2 + 5 - 40));
 
-    F().ui.Button6->click();
+    Button("Button6")->click();
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
 
     // No row, no move.
@@ -250,8 +253,8 @@ TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
 
 TEST_F(WindowTest, PointerShapesShowTheirColours) {
     QApplication::processEvents();
-    const QImage grid = F().ui.ScrollBox1->grab().toImage();
-    const QPoint origin = F().ui.Shape1->mapTo(F().ui.ScrollBox1, QPoint(0, 0));
+    const QImage grid = Grid()->grab().toImage();
+    const QPoint origin = Shape(1)->mapTo(Grid(), QPoint(0, 0));
     const auto at = [&](int x, int y) { return grid.pixel(origin + QPoint(x, y)) & 0xFFFFFF; };
     EXPECT_EQ(at(30, 8), 0x00FF00u);  // ellipse
     EXPECT_EQ(at(68, 12), 0xFFFFFFu); // vertical bar
@@ -320,7 +323,7 @@ TEST_F(WindowTest, ErasedMatchTurnsExactlyItsPixelsBlue) {
     Count(2)->click();
     PaintCounter paints(Box(2));
     SetRow(1, "dec", "2");
-    F().ui.Button3->click();
+    Button("Button3")->click();
     EXPECT_EQ(Count(2)->text(), "2");
     EXPECT_EQ(paints.count, 0); // shown at the next repaint only
     QApplication::processEvents();
@@ -334,7 +337,7 @@ TEST_F(WindowTest, DecOfAnEmptyRegisterPaintsTheLeftEdgeThenIncRestoresTheMatch)
     SetRow(2, "inc", "4");
     SetRow(3, "stp", "");
     EXPECT_EQ(Pixel(4, 0, 30), kBlack);
-    F().ui.Button3->click();
+    Button("Button3")->click();
     EXPECT_EQ(Count(4)->text(), "-1");
     for (int y = 12; y <= 62; ++y) {
         ASSERT_EQ(Pixel(4, 0, y), kBlue) << y;
@@ -343,7 +346,7 @@ TEST_F(WindowTest, DecOfAnEmptyRegisterPaintsTheLeftEdgeThenIncRestoresTheMatch)
     EXPECT_EQ(Pixel(4, 0, 9), kBlue); // the head's shape, over the frame
     EXPECT_EQ(Pixel(4, 2, 30), kBlue);
 
-    F().ui.Button3->click();
+    Button("Button3")->click();
     EXPECT_EQ(Count(4)->text(), "0");
     EXPECT_EQ(Pixel(4, 0, 30), kYellow);
     EXPECT_EQ(Pixel(4, 1, 30), kYellow);
@@ -366,11 +369,11 @@ TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
     for (int i = 0; i < 23; ++i)
         Count(6)->click();
     Count(7)->click();
-    F().machine.ProgramCounter = 9;
-    F().ui.Button6->click();
+    GoTo(9);
+    Button("Button6")->click();
     for (int reg = 1; reg <= 8; ++reg)
         EXPECT_EQ(Count(reg)->text(), "0");
-    EXPECT_EQ(F().machine.ProgramCounter, 1);
+    EXPECT_EQ(F().ProgramCounter(), 1);
     EXPECT_EQ(Pixel(6, 9, 9), kBlue);
     EXPECT_EQ(Pixel(6, 9, 30), kBlue);
     EXPECT_EQ(Pixel(6, 272, 30), kBlue);
@@ -383,7 +386,7 @@ TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
 TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
     SetRow(1, "jmp", "x");
     bool clickBlocked = false;
-    const ShownBox box = CatchBox([&] { F().ui.Button3->click(); },
+    const ShownBox box = CatchBox([&] { Button("Button3")->click(); },
                                   [&] {
                                       // Input to the main window goes nowhere while the box is
                                       // open.
@@ -399,8 +402,8 @@ TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
     EXPECT_EQ(box.buttons, QStringList{"OK"});
     EXPECT_EQ(box.modality, Qt::ApplicationModal);
     EXPECT_TRUE(clickBlocked);
-    EXPECT_EQ(F().machine.ProgramCounter, 1);
-    EXPECT_EQ(F().ui.Shape1->y(), 5);
+    EXPECT_EQ(F().ProgramCounter(), 1);
+    EXPECT_EQ(Shape(1)->y(), 5);
 
     const QPoint at = Count(1)->mapTo(&F(), Count(1)->rect().center());
     QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {}, at);
@@ -447,19 +450,19 @@ TEST_F(WindowTest, EveryExceptionIsReportedAndTheProgramGoesOn) {
     }
     EXPECT_EQ(Cell(InstructionCell(1))->text(), "inc");
     EXPECT_EQ(Cell(OperandCell(1))->text(), "2");
-    F().ui.Button3->click();
+    Button("Button3")->click();
     EXPECT_EQ(Count(2)->text(), "1");
 }
 
 TEST_F(WindowTest, ReportEndsAMouseCaptureFirst) {
-    F().ui.Button3->grabMouse();
-    F().ui.Button3->setDown(true);
-    QWidget* grabberWhileOpen = F().ui.Button3;
+    Button("Button3")->grabMouse();
+    Button("Button3")->setDown(true);
+    QWidget* grabberWhileOpen = Button("Button3");
     const ShownBox box = CatchBox([&] { Guard([] { throw Exception("Fehler"); }); },
                                   [&] { grabberWhileOpen = QWidget::mouseGrabber(); });
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(grabberWhileOpen, nullptr);
-    EXPECT_FALSE(F().ui.Button3->isDown());
+    EXPECT_FALSE(Button("Button3")->isDown());
 }
 
 TEST_F(WindowTest, CountButtonRefusesToPassTheLargestValue) {
@@ -471,9 +474,9 @@ TEST_F(WindowTest, CountButtonRefusesToPassTheLargestValue) {
 
 TEST_F(WindowTest, NumberButtonsAndTheHiddenButtonDoNothing) {
     const QImage before = Box(1)->Picture().copy();
-    for (QPushButton* b : F().RegisterNumberButtons)
-        b->click();
-    F().Button1Click(F().ui.Button1);
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        Number(reg)->click();
+    F().Button1Click(Button("Button1"));
     for (int reg = 1; reg <= 8; ++reg)
         EXPECT_EQ(Count(reg)->text(), "0");
     EXPECT_EQ(Box(1)->Picture(), before);
@@ -518,7 +521,7 @@ TEST_F(WindowTest, AMatchErasedFromOverTheOutlineLeavesABluePatch) {
     ASSERT_EQ(Pixel(1, 276, 30), kYellow);
     ASSERT_EQ(Pixel(1, 276, 6), kRed);
     SetRow(1, "dec", "1");
-    F().ui.Button3->click();
+    Button("Button3")->click();
     EXPECT_EQ(Count(1)->text(), "22");
     // Where match 23 lay over the outline and in the wedge, blue now stands.
     EXPECT_EQ(Pixel(1, 276, 30), kBlue);
@@ -529,13 +532,13 @@ TEST_F(WindowTest, AMatchErasedFromOverTheOutlineLeavesABluePatch) {
 }
 
 TEST_F(WindowTest, ThePointerGoesBelowTheVisibleRowsAndScrollsBackWithTheGrid) {
-    QScrollArea* grid = F().ui.ScrollBox1;
-    const auto topInView = [&] { return F().ui.Shape1->mapTo(grid->viewport(), QPoint(0, 0)).y(); };
+    QScrollArea* grid = Grid();
+    const auto topInView = [&] { return Shape(1)->mapTo(grid->viewport(), QPoint(0, 0)).y(); };
     for (int row = 26; row <= 31; ++row) {
         SCOPED_TRACE(row);
         SetRow(row, "stp", "");
-        F().machine.ProgramCounter = row;
-        F().ui.Button3->click();
+        GoTo(row);
+        Button("Button3")->click();
         QApplication::processEvents();
         EXPECT_EQ(topInView(), 24 * (row - 1) + 5);
         // From row 27 on, wholly below the 610 pixels in view; the grid does not follow.
@@ -543,38 +546,38 @@ TEST_F(WindowTest, ThePointerGoesBelowTheVisibleRowsAndScrollsBackWithTheGrid) {
         EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
     }
     SetRow(3, "stp", "");
-    F().machine.ProgramCounter = 3;
-    F().ui.Button3->click();
+    GoTo(3);
+    Button("Button3")->click();
     grid->verticalScrollBar()->setValue(40);
     QApplication::processEvents();
     EXPECT_EQ(topInView(), 24 * 2 + 5 - 40);
     grid->verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(topInView(), 24 * 2 + 5);
-    EXPECT_EQ(F().ui.Shape4->mapTo(grid->viewport(), QPoint(0, 0)), QPoint(354, 24 * 2 + 8));
+    EXPECT_EQ(Shape(4)->mapTo(grid->viewport(), QPoint(0, 0)), QPoint(354, 24 * 2 + 8));
 }
 
 TEST_F(WindowTest, RepeatedFailingStepsKeepThePointerBesideTheFailingRow) {
     SetRow(1, "jmp", "7");
     SetRow(7, "inc", "sieben");
-    F().ui.Button3->click();
+    Button("Button3")->click();
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        const ShownBox box = CatchBox([&] { F().ui.Button3->click(); });
+        const ShownBox box = CatchBox([&] { Button("Button3")->click(); });
         EXPECT_EQ(box.text, "'sieben' is not a valid integer value.");
-        EXPECT_EQ(F().machine.ProgramCounter, 7);
-        EXPECT_EQ(F().ui.Shape1->pos(), QPoint(170, 24 * 6 + 5));
-        EXPECT_EQ(F().ui.Shape4->pos(), QPoint(354, 24 * 6 + 8));
+        EXPECT_EQ(F().ProgramCounter(), 7);
+        EXPECT_EQ(Shape(1)->pos(), QPoint(170, 24 * 6 + 5));
+        EXPECT_EQ(Shape(4)->pos(), QPoint(354, 24 * 6 + 8));
     }
     EXPECT_EQ(Count(1)->text(), "0");
     Cell(OperandCell(7))->setText("1");
-    F().ui.Button3->click();
-    EXPECT_EQ(F().machine.ProgramCounter, 8);
+    Button("Button3")->click();
+    EXPECT_EQ(F().ProgramCounter(), 8);
     EXPECT_EQ(Count(1)->text(), "1");
 }
 
 TEST_F(WindowTest, AHalfHiddenCellIsScrolledWholeIntoViewWhenFocused) {
-    QScrollBar* bar = F().ui.ScrollBox1->verticalScrollBar();
+    QScrollBar* bar = Grid()->verticalScrollBar();
     const struct {
         int scrolledTo;
         int row;

@@ -27,13 +27,13 @@ TEST_F(WindowTest, TheWindowAndTheGridShowScrollBarsOnlyWhereTheyNeedThem) {
             continue;
         ++checked;
         EXPECT_EQ(F().frameGeometry(), QRect(QPoint(0, 0), screen));
-        EXPECT_EQ(F().ui.Panel1->y(), c.panelTop);
-        EXPECT_EQ(F().ui.Panel1->height(), c.panelHeight);
+        EXPECT_EQ(Panel(1)->y(), c.panelTop);
+        EXPECT_EQ(Panel(1)->height(), c.panelHeight);
         EXPECT_EQ(F().verticalScrollBar()->isVisible(), c.windowScrolls);
         EXPECT_FALSE(F().horizontalScrollBar()->isVisible());
-        EXPECT_EQ(F().ui.ScrollBox1->viewport()->height(), c.panelHeight - 4);
-        EXPECT_EQ(F().ui.ScrollBox1->verticalScrollBar()->isVisible(), c.gridScrolls);
-        EXPECT_FALSE(F().ui.ScrollBox1->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(Grid()->viewport()->height(), c.panelHeight - 4);
+        EXPECT_EQ(Grid()->verticalScrollBar()->isVisible(), c.gridScrolls);
+        EXPECT_FALSE(Grid()->horizontalScrollBar()->isVisible());
     }
     EXPECT_EQ(checked, 1) << "no expectations for a screen of " << screen.width() << " x "
                           << screen.height();

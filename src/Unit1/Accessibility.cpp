@@ -94,15 +94,19 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
 private:
-    const TForm1* Form() const { return qobject_cast<const TForm1*>(widget()->window()); }
+    // The register the box shows, by its name "RegisterBox3"; 0 outside the main window.
     int Register() const {
-        if (const TForm1* form = Form())
-            for (int reg = 1; reg <= kRegisters; ++reg)
-                if (form->RegisterBoxes[reg - 1] == widget())
-                    return reg;
-        return 0;
+        if (!qobject_cast<const TForm1*>(widget()->window()))
+            return 0;
+        const QString prefix = QStringLiteral("RegisterBox");
+        const QString name = widget()->objectName();
+        return name.startsWith(prefix) ? name.mid(prefix.size()).toInt() : 0;
     }
-    QString Caption(int reg) const { return Form()->CountButton(reg).text(); }
+    QString Caption(int reg) const {
+        const auto* count = widget()->window()->findChild<const QPushButton*>(
+            QStringLiteral("RegisterCountButton%1").arg(reg));
+        return count ? count->text() : QString();
+    }
 };
 
 // Speaks what it is given: a screen reader reads a notification out as it is shown.

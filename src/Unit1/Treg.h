@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Layout.h"
 #include "TCanvas.h"
 
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 namespace zindel {
@@ -36,5 +38,16 @@ class Treg : public TImage {
 public:
     using TImage::TImage;
 };
+
+// What is painted on a register box's picture; the box shows it at its next repaint.
+//
+// A new box: the face colour inside a black square frame, the blue rounded rectangle on it.
+void PaintNewBox(TImage& box, const QColor& face);
+// The blue rounded rectangle with its black outline, over whatever the box showed.
+void PaintEmptyBox(TImage& box);
+// Match k, one pitch to the right of match k - 1: a yellow stick with a red head. Painting it
+// out paints its shapes blue.
+void PaintMatch(TImage& box, const MatchGeometry& geometry, std::int32_t k);
+void PaintOutMatch(TImage& box, const MatchGeometry& geometry, std::int32_t k);
 
 } // namespace zindel

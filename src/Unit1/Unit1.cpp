@@ -4,6 +4,7 @@
 #include "Accessibility.h"
 #include "Dialogs.h"
 #include "GridScrolling.h"
+#include "HandlerGate.h"
 #include "ProgramFile.h"
 #include "TextCrossing.h"
 
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -22,8 +22,6 @@ TForm1* Form1 = nullptr;
 namespace {
 
 const QColor kBlue(0, 0, 255);
-const QColor kYellow(255, 255, 0);
-const QColor kRed(255, 0, 0);
 
 // The help panel's text; the runs of blanks are part of it.
 const QString kHelpText = QStringLiteral(
@@ -66,36 +64,25 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QFileDialog::AcceptMode mode, const 
 
 } // namespace
 
-// A handler entered through the failure boundary.
+// A handler entered through the gate.
 template <class Handler> auto TForm1::Handle(Handler handler) {
     return [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); };
 }
 
 void TForm1::Dispatch(std::function<void()> handler) {
-    if (tickHandlingEvents_) {
-        afterTick_.push_back(std::move(handler));
-        return;
-    }
-    Guarded(report_, run, handler);
+    gate_->Dispatch(std::move(handler));
 }
 
 void TForm1::TimerTick() {
-    try {
-        Timer1Timer();
-    } catch (...) {
-        afterTick_.push_back(
-            [failure = std::current_exception()] { std::rethrow_exception(failure); });
-    }
-    if (!afterTick_.empty())
-        QTimer::singleShot(0, this, [this] {
-            for (auto& handler : std::exchange(afterTick_, {}))
-                Dispatch(std::move(handler));
-        });
+    gate_->Tick([this] { Timer1Timer(); });
 }
 
 TForm1::TForm1(FailureReport& report, QWidget* parent)
-    : QScrollArea(parent), Timer1(this), PopupMenu1(this), report_(report) {
+    : QScrollArea(parent), Timer1(this), PopupMenu1(this), report_(report),
+      gate_(new HandlerGate(report, run_, this)) {
     Form1 = this;
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    PopupMenu1.setObjectName(QStringLiteral("PopupMenu1"));
 
     // The window's font: a line height of 16 pixels, so a text field is 24 high.
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -125,7 +112,7 @@ TForm1::TForm1(FailureReport& report, QWidget* parent)
             [this](QAction* item) { Dispatch([this, item] { jmp1Click(item); }); });
 
     InstallAccessibleInterfaces();
-    Guarded(report_, run, [this] { FormCreate(); });
+    Dispatch([this] { FormCreate(); });
     accessibility_ = new WindowAccessibility(*this, *ui.ScrollBar1);
 
     connect(ui.Button1, &QPushButton::clicked, this,
@@ -158,9 +145,9 @@ void TForm1::FormCreate() {
     place(ui.Panel5, layout.panel5);
     place(ui.Panel6, layout.panel6);
 
-    machine.ProgramCounter = 1;
+    machine_.ProgramCounter = 1;
 
-    PointerHome = {ui.Shape1->pos(), ui.Shape2->pos(), ui.Shape3->pos(), ui.Shape4->pos()};
+    pointerHome_ = {ui.Shape1->pos(), ui.Shape2->pos(), ui.Shape3->pos(), ui.Shape4->pos()};
     CreateRegisterBoxes(layout);
     CreateRegisterButtons(layout);
     const int x = CreateGrid(layout);
@@ -168,7 +155,7 @@ void TForm1::FormCreate() {
     ShiftPointer(x);
 
     Cell(InstructionCell(1)).SetText(QStringLiteral("stp"));
-    Match = ComputeMatchGeometry(Box(1).height());
+    match_ = ComputeMatchGeometry(Box(1).height());
     ui.Button1->hide();
 
     SetFocusOrder();
@@ -179,17 +166,19 @@ void TForm1::FormCreate() {
 void TForm1::CreateRegisterBoxes(const Layout& layout) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* box = new Treg(ui.Panel1);
+        box->setObjectName(QStringLiteral("RegisterBox%1").arg(reg));
         box->setGeometry(layout.boxLeft, layout.rowTops[reg - 1], layout.boxWidth,
                          layout.rowHeight);
         box->show();
         RegisterBoxes[reg - 1] = box;
-        PaintNewBox(*box);
+        PaintNewBox(*box, palette().color(QPalette::Button));
     }
 }
 
 void TForm1::CreateRegisterButtons(const Layout& layout) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* button = new QPushButton(QString::number(reg), ui.Panel5);
+        button->setObjectName(QStringLiteral("RegisterNumberButton%1").arg(reg));
         button->setGeometry(layout.numberLeft, layout.rowTops[reg - 1], layout.numberWidth,
                             layout.rowHeight);
         button->setAutoDefault(false);
@@ -198,6 +187,7 @@ void TForm1::CreateRegisterButtons(const Layout& layout) {
     }
     for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* button = new QPushButton(QStringLiteral("0"), ui.Panel6);
+        button->setObjectName(QStringLiteral("RegisterCountButton%1").arg(reg));
         button->setGeometry(layout.countLeft, layout.rowTops[reg - 1], layout.countWidth,
                             layout.rowHeight);
         button->setAutoDefault(false);
@@ -239,9 +229,12 @@ int TForm1::CreateGrid(const Layout& layout) {
         });
         rowNumber->SetText(QString::number(row));
         rowNumber->setEnabled(false);
-        ProgramCells[InstructionCell(row) - 1] = instruction;
-        ProgramCells[OperandCell(row) - 1] = operand;
-        ProgramCells[RowNumberCell(row) - 1] = rowNumber;
+        for (const auto& [cell, edit] :
+             {std::pair{InstructionCell(row), instruction}, std::pair{OperandCell(row), operand},
+              std::pair{RowNumberCell(row), rowNumber}}) {
+            edit->setObjectName(QStringLiteral("ProgramCell%1").arg(cell));
+            ProgramCells[static_cast<std::size_t>(cell - 1)] = edit;
+        }
     }
     const TEdit& lastColumn = Cell(RowNumberCell(1));
     return lastColumn.x() + lastColumn.width();
@@ -249,11 +242,11 @@ int TForm1::CreateGrid(const Layout& layout) {
 
 // The pointer stands right of the grid; its saved places move with it.
 void TForm1::ShiftPointer(int gridRight) {
-    if (gridRight <= PointerHome[0].x())
+    if (gridRight <= pointerHome_[0].x())
         return;
-    const int d = gridRight - PointerHome[0].x();
+    const int d = gridRight - pointerHome_[0].x();
     MovePointer(d, 1);
-    for (QPoint& home : PointerHome)
+    for (QPoint& home : pointerHome_)
         home.rx() += d;
 }
 
@@ -321,10 +314,10 @@ void TForm1::MovePointer(int offset, int row) {
     TShape* const shapes[] = {ui.Shape1, ui.Shape2, ui.Shape3, ui.Shape4};
     for (int i = 0; i < 4; ++i) {
         const int top = Cell(InstructionCell(row)).y() + (i == 3 ? 8 : 5);
-        shapes[i]->move(PointerHome[i].x() + offset, top);
+        shapes[i]->move(pointerHome_[i].x() + offset, top);
     }
     if (accessibility_)
-        accessibility_->PointerMoved(row, run.Running());
+        accessibility_->PointerMoved(row, run_.Running());
 }
 
 TMemo& TForm1::Memo1() {
@@ -348,55 +341,20 @@ TMemo& TForm1::Memo1() {
     return *memo_;
 }
 
-void TForm1::PaintNewBox(Treg& box) {
-    TCanvas& canvas = box.Canvas();
-    canvas.BrushColor = palette().color(QPalette::Button);
-    canvas.Rectangle(0, 0, box.width(), box.height());
-    PaintEmptyBox(box);
-}
-
-void TForm1::PaintEmptyBox(Treg& box) {
-    TCanvas& canvas = box.Canvas();
-    canvas.BrushColor = kBlue;
-    canvas.PenColor = Qt::black;
-    const int c = box.height() / 2;
-    canvas.RoundRect(0, 0, box.width(), box.height(), c, c);
-}
-
-void TForm1::PaintMatch(int reg, std::int32_t k, QColor stick, QColor head) {
-    Treg* box = &Box(reg);
-    const std::int64_t offset = (std::int64_t{k} - 1) * Match.pitch;
-    // A match that misses the picture changes nothing; skipping it keeps far-off offsets
-    // from leaving 32 bits.
-    const std::int64_t left = offset + std::min(Match.stick[0][0], Match.head[0][0]);
-    const std::int64_t right = offset + std::max(Match.stick[2][0], Match.head[1][0]);
-    if (right < 0 || left >= box->width())
-        return;
-    const int o = static_cast<int>(offset);
-    std::array<QPoint, 4> points;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        points[i] = QPoint(Match.stick[i][0] + o, Match.stick[i][1]);
-    TCanvas& canvas = box->Canvas();
-    canvas.PenColor = canvas.BrushColor = stick;
-    canvas.Polygon(points);
-    canvas.PenColor = canvas.BrushColor = head;
-    canvas.Ellipse(Match.head[0][0] + o, Match.head[0][1], Match.head[1][0] + o, Match.head[1][1]);
-}
-
 void TForm1::DrawMatch(int reg, std::int32_t k) {
-    PaintMatch(reg, k, kYellow, kRed);
+    PaintMatch(Box(reg), match_, k);
     Box(reg).repaint();
 }
 
 void TForm1::EraseMatch(int reg, std::int32_t k) {
-    PaintMatch(reg, k, kBlue, kBlue);
+    PaintOutMatch(Box(reg), match_, k);
     Box(reg).update();
 }
 
 void TForm1::Button1Click(QObject* Sender) {
     for (int reg = 1; reg <= kRegisters; ++reg)
         if (&CountButton(reg) == Sender)
-            machine.AddMatch(reg);
+            machine_.AddMatch(reg);
 }
 
 QFileDialog& TForm1::SaveDialog1() {
@@ -445,12 +403,12 @@ void TForm1::LoadFile(const QString& fileName) {
 }
 
 void TForm1::Button3Click() {
-    machine.ExecuteStep();
+    machine_.ExecuteStep();
 }
 
 void TForm1::Button4Click() {
-    ui.Button4->setText(run.Running() ? QStringLiteral("Start") : QStringLiteral("Stopp"));
-    run.Toggle();
+    ui.Button4->setText(run_.Running() ? QStringLiteral("Start") : QStringLiteral("Stopp"));
+    run_.Toggle();
 }
 
 void TForm1::Button6Click() {
@@ -458,7 +416,7 @@ void TForm1::Button6Click() {
         PaintEmptyBox(*box);
         box->update();
     }
-    machine.Reset();
+    machine_.Reset();
 }
 
 void TForm1::Button7Click() {
@@ -474,10 +432,9 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Timer1Timer() {
-    if (run.StepDue())
-        machine.ExecuteStep();
-    const QScopedValueRollback handling(tickHandlingEvents_, true);
-    QCoreApplication::processEvents();
+    if (run_.StepDue())
+        machine_.ExecuteStep();
+    gate_->LetPendingEventsThrough();
 }
 
 void TForm1::ScrollBar1Change() {

@@ -19,16 +19,20 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace zindel {
 
 class GridScrolling;
+class HandlerGate;
 class WindowAccessibility;
 
 // The main window. Its cells are the program store and its count buttons' captions are the
 // registers: the window is the machine's view, and the machine keeps no copy of either.
 // Failures that leave its handlers go to the report it is given.
+//
+// Its controls carry their design names as object names; the ones it makes are named after
+// their tables and number: "RegisterBox3", "RegisterNumberButton3", "RegisterCountButton3",
+// "ProgramCell35".
 class TForm1 : public QScrollArea, public MachineView {
     Q_OBJECT
 
@@ -59,10 +63,30 @@ public:
     void ScrollBar1Change();
     void jmp1Click(QAction* item);
 
-    // Enters a handler through the failure boundary. One that arrives while a tick handles
-    // pending events runs right after the tick: a dialog or report box that it opens must not
-    // hold the run timer, which does not fire while its own handler runs.
+    // Enters a handler through the window's gate (HandlerGate), as every control does.
     void Dispatch(std::function<void()> handler);
+    // What the run timer does at each tick, through the gate.
+    void TimerTick();
+
+    // The help panel is made when first shown: a multi-line text field takes longer to make
+    // than the rest of the window, and many lessons never open it.
+    TMemo& Memo1();
+    // The file dialogs are made when first shown: they are heavy, and many lessons open none.
+    QFileDialog& SaveDialog1();
+    QFileDialog& OpenDialog1();
+
+    // The machine's state and what the window worked out when it was made.
+    std::int32_t ProgramCounter() const { return machine_.ProgramCounter; }
+    bool Running() const { return run_.Running(); }
+    const std::array<QPoint, 4>& PointerHome() const { return pointerHome_; } // Shape1 to 4
+    const MatchGeometry& Match() const { return match_; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    friend class WindowAccessibility;
 
     // Cell 1 to kCells, register 1 to kRegisters.
     TEdit& Cell(int cell) const { return *ProgramCells[static_cast<std::size_t>(cell - 1)]; }
@@ -70,6 +94,19 @@ public:
         return *RegisterCountButtons[static_cast<std::size_t>(reg - 1)];
     }
     Treg& Box(int reg) const { return *RegisterBoxes[static_cast<std::size_t>(reg - 1)]; }
+
+    // The steps of the creation handler.
+    void FormCreate();
+    void CreateRegisterBoxes(const Layout& layout);
+    void CreateRegisterButtons(const Layout& layout);
+    int CreateGrid(const Layout& layout); // gives the grid's right edge
+    void ShiftPointer(int gridRight);
+    void SetFocusOrder();
+
+    void FitScrollRange();
+    void FitFrameToScreen();
+    bool ExecuteDialog(QFileDialog& dialog, QString& fileName);
+    template <class Handler> auto Handle(Handler handler);
 
     // The controls, by their design names.
     Ui::TForm1 ui;
@@ -79,45 +116,16 @@ public:
     std::array<TEdit*, kCells> ProgramCells{};
     QTimer Timer1;
     QMenu PopupMenu1;
-    // The help panel is made when first shown: a multi-line text field takes longer to make
-    // than the rest of the window, and many lessons never open it.
-    TMemo& Memo1();
-
-    // The file dialogs are made when first shown: they are heavy, and many lessons open none.
-    QFileDialog& SaveDialog1();
-    QFileDialog& OpenDialog1();
-    QString SaveFileName; // the names last confirmed in each dialog
-    QString OpenFileName;
     TEdit* PopupComponent = nullptr; // the instruction cell that opened the menu last
-
-    Machine machine{*this};
-    RunControl run;
-    std::array<QPoint, 4> PointerHome{}; // Shape1, Shape2, Shape3, Shape4
-    MatchGeometry Match{};
-
-protected:
-    bool event(QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    // The steps of the creation handler.
-    void FormCreate();
-    void CreateRegisterBoxes(const Layout& layout);
-    void CreateRegisterButtons(const Layout& layout);
-    int CreateGrid(const Layout& layout); // gives the grid's right edge
-    void ShiftPointer(int gridRight);
-    void SetFocusOrder();
-
-    void PaintNewBox(Treg& box);
-    void PaintEmptyBox(Treg& box);
-    void PaintMatch(int reg, std::int32_t k, QColor stick, QColor head);
-    void FitScrollRange();
-    void FitFrameToScreen();
-    bool ExecuteDialog(QFileDialog& dialog, QString& fileName);
-    template <class Handler> auto Handle(Handler handler);
-    void TimerTick(); // a failure of its step is reported right after the tick, too
+    QString SaveFileName;            // the names last confirmed in each dialog
+    QString OpenFileName;
 
     FailureReport& report_;
+    Machine machine_{*this};
+    RunControl run_;
+    HandlerGate* gate_;
+    std::array<QPoint, 4> pointerHome_{};
+    MatchGeometry match_{};
     std::unique_ptr<QFileDialog> saveDialog_;
     std::unique_ptr<QFileDialog> openDialog_;
     TMemo* memo_ = nullptr;
@@ -126,8 +134,6 @@ private:
     WindowAccessibility* accessibility_ = nullptr; // once the controls exist
     QSize screen_;                                 // as read when the window was made
     bool frameFitted_ = false;
-    bool tickHandlingEvents_ = false;
-    std::vector<std::function<void()>> afterTick_;
 };
 
 // The main window, valid from the start of its construction to the end of the program.
