@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
-libgtest-dev \
+libgtest-dev libzip-dev \
 xvfb xauth libx11-dev libxtst-dev $*"
 
 missing=""

@@ -35,15 +35,24 @@ std::string Encode(const Cells& cells) {
     return EncodeProgram([&](int cell) { return cells[cell]; });
 }
 
-// Loads a file over cells that all hold "old"; the lines in file order.
-std::vector<std::string> LoadLines(const std::string& path) {
+// Reads over cells that all hold "old" through load; the lines in file order.
+template <class Load> std::vector<std::string> ReadLines(Load&& load) {
     Cells cells;
     cells.fill("old");
-    LoadProgram(path, [&](int cell, std::string text) { cells[cell] = std::move(text); });
+    load([&](int cell, std::string text) { cells[cell] = std::move(text); });
     std::vector<std::string> lines;
     for (int line = 0; line < kCells; ++line)
         lines.push_back(cells[FileLineCell(line)]);
     return lines;
+}
+
+std::vector<std::string> LoadLines(const std::string& path) {
+    return ReadLines([&](const auto& setCell) { LoadProgram(path, setCell); });
+}
+
+// The same for bytes in memory, such as a file out of an archive.
+std::vector<std::string> DecodeLines(std::string_view bytes) {
+    return ReadLines([&](const auto& setCell) { DecodeProgram(bytes, setCell); });
 }
 
 // The code of the EInOutError that f ends with, or 0.
@@ -148,6 +157,7 @@ TEST(ProgramFormat, ReadingRules) {
         SCOPED_TRACE(c.name);
         TempDir::Write(dir / "p.zdl", c.bytes);
         EXPECT_EQ(LoadLines(dir / "p.zdl"), Padded(c.lines));
+        EXPECT_EQ(DecodeLines(c.bytes), Padded(c.lines));
     }
 }
 

@@ -109,7 +109,14 @@ TEST(ZindelRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
         {"a.zdl b.zdl", "Nur eine Programmdatei, bitte.\n"},
         {"--set 9=1 a.zdl", "--set braucht N=W mit einem Register N von 1 bis 8, nicht '9=1'.\n"},
         {"--set 1 a.zdl", "--set braucht N=W mit einem Register N von 1 bis 8, nicht '1'.\n"},
-        {"--set 1=x a.zdl", "'x' is not a valid integer value.\n"},
+        {"--set 1=x a.zdl", "--set braucht N=W mit einem Wert W von -2147483647 bis "
+                            "2147483647, auch hexadezimal mit $, nicht '1=x'.\n"},
+        {"--set 1=2147483648 a.zdl", "--set braucht N=W mit einem Wert W von -2147483647 bis "
+                                     "2147483647, auch hexadezimal mit $, nicht "
+                                     "'1=2147483648'.\n"},
+        {"--set", "--set braucht einen Wert.\n"},
+        {"-x a.zdl", "Unbekannte Option -x; --help zeigt die Hilfe.\n"},
+        {"--bogus=1 a.zdl", "Unbekannte Option --bogus; --help zeigt die Hilfe.\n"},
         {"--set '1=$80000000' a.zdl", "Ein Register kann nicht unter -2147483647 liegen.\n"},
         {"--max-steps -1 a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '-1'.\n"},
         {"--max-steps", "--max-steps braucht einen Wert.\n"},
