@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "MemoryView.h"
 #include "PipeWatch.h"
+#include "Privileges.h"
 #include "ProgramFile.h"
 #include "TempDir.h"
 
@@ -65,24 +66,6 @@ template <class F> int FailureCode(F&& f, std::string* message = nullptr) {
         return e.Code();
     }
     return 0;
-}
-
-// Runs f in a child process that keeps no privilege over file permissions, as a pupil's
-// account has none: even root then meets read-only folders and files. Gives f's result.
-int WithoutFilePrivileges(const std::function<int()>& f) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        ::syscall(SYS_capget, &header, data);
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-        ::syscall(SYS_capset, &header, data);
-        ::_exit(f());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Padded(std::vector<std::string> lines) {

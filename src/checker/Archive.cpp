@@ -34,8 +34,6 @@ std::string Why(int code) {
     case ZIP_ER_EOF:
     case ZIP_ER_READ:
         return "ist unvollständig; der Download ist wohl abgebrochen";
-    case ZIP_ER_CRC:
-        return "ist beschädigt (die Prüfsumme stimmt nicht)";
     case ZIP_ER_COMPNOTSUPP:
         return "ist mit einem unbekannten Verfahren gepackt";
     case ZIP_ER_NOPASSWD:
@@ -49,7 +47,7 @@ std::string Why(int code) {
     }
 }
 
-const std::string kAgain = "; laden Sie sie erneut herunter";
+const std::string kAgain = "; laden Sie die ZIP-Datei erneut herunter";
 
 // The folders and the name of a member, or nothing when it would lie outside the archive.
 std::optional<std::vector<std::string>> Parts(std::string_view name) {
@@ -91,7 +89,10 @@ ReadArchive(const std::string& path,
             zip_source_free(source);
     }
     if (!archive) {
-        const int code = zip_error_code_zip(&error);
+        int code = zip_error_code_zip(&error);
+        // The start of a ZIP file without its end: a download that broke off.
+        if (code == ZIP_ER_NOZIP && bytes.starts_with("PK\x03\x04"))
+            code = ZIP_ER_EOF;
         zip_error_fini(&error);
         throw ArchiveError(
             path + ": die Datei " + Why(code) +
