@@ -8,19 +8,21 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 
-// Watches a test that opens a named pipe: should the opening wait for a writer, the watch
-// becomes that writer after a generous while, so the test fails instead of hanging.
+// Watches a test that opens a named pipe: should the opening wait for the other end, the watch
+// becomes that end after a generous while, so the test fails instead of hanging. The watch
+// opens the pipe for writing where the test reads it, and for reading where it writes.
 class PipeWatch {
 public:
-    explicit PipeWatch(std::string pipe) : pipe_(std::move(pipe)) {}
+    explicit PipeWatch(std::string pipe, int openAs = O_WRONLY)
+        : pipe_(std::move(pipe)), openAs_(openAs) {}
     ~PipeWatch() { Stop(); }
     PipeWatch(const PipeWatch&) = delete;
     PipeWatch& operator=(const PipeWatch&) = delete;
 
-    // Ends the watch; true when it had to open the pipe for a waiting reader.
+    // Ends the watch; true when it had to open the pipe for a waiting test.
     bool Stop() {
         {
             const std::lock_guard lock(mutex_);
@@ -38,10 +40,11 @@ private:
         if (ended_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; }))
             return;
         steppedIn_ = true;
-        ::close(::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK));
+        ::close(::open(pipe_.c_str(), openAs_ | O_NONBLOCK));
     }
 
     std::string pipe_;
+    int openAs_;
     std::mutex mutex_;
     std::condition_variable ended_;
     bool done_ = false;

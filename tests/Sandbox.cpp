@@ -170,7 +170,8 @@ std::string Sandbox::Enter() const {
         {"XDG_DATA_HOME", "data"}, {"XDG_RUNTIME_DIR", "run"},    {"TMPDIR", "tmp"}};
     for (const auto& [variable, sub] : places)
         ::setenv(variable, (folder_ + "/" + sub).c_str(), 1);
-    if (fs::exists(folder_ + "/Xauthority"))
+    std::error_code missing;
+    if (fs::exists(folder_ + "/Xauthority", missing))
         ::setenv("XAUTHORITY", (folder_ + "/Xauthority").c_str(), 1);
     if (::chdir(folder_.c_str()) != 0)
         return "cannot enter " + folder_;
@@ -180,9 +181,13 @@ std::string Sandbox::Enter() const {
                                        fs::path(folder_).parent_path().string()};
     if (namespaced_)
         closed.insert(closed.end(), std::begin(kSharedPlaces), std::end(kSharedPlaces));
-    for (const std::string& place : closed)
-        if (fs::is_directory(place) && Writable(place))
+    // A place the child cannot even look into is closed to it as well: the caller's home may
+    // lie behind a folder only the caller may enter.
+    for (const std::string& place : closed) {
+        std::error_code unreachable;
+        if (fs::is_directory(place, unreachable) && Writable(place))
             return place + " is writable";
+    }
     if (!Writable(folder_))
         return folder_ + " is not writable";
     return "";

@@ -11,11 +11,13 @@
 #include <array>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace zindel;
@@ -234,6 +236,44 @@ TEST(ProgramFile, LoadingAPipeFailsWithoutWaiting) {
     PipeWatch watch(pipe);
     EXPECT_EQ(FailureCode([&] { LoadLines(pipe); }), 5);
     EXPECT_FALSE(watch.Stop()) << "the load waited for somebody to write into the pipe";
+}
+
+TEST(ProgramFile, ASaveToADeviceOrAPipeWritesIntoItWithoutWaiting) {
+    TempDir dir;
+    const Cells cells = InitialCells();
+    const auto save = [&](const std::string& path) {
+        return FailureCode([&] { SaveProgram(path, [&](int cell) { return cells[cell]; }); });
+    };
+    EXPECT_EQ(save("/dev/null"), 0);
+
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    {
+        // Nobody reads: the save fails at once, as a device that is not ready.
+        PipeWatch watch(pipe, O_RDONLY);
+        std::string message;
+        EXPECT_EQ(FailureCode([&] { SaveProgram(pipe, [&](int cell) { return cells[cell]; }); },
+                              &message),
+                  21);
+        EXPECT_EQ(message, "I/O error 21");
+        EXPECT_FALSE(watch.Stop()) << "the save waited for somebody to read the pipe";
+    }
+    // A reader gets the program, written into the pipe itself.
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(pipe, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    int code = -1;
+    for (int attempt = 0; attempt < 500 && code != 0; ++attempt) {
+        code = save(pipe); // the reader may not have opened it yet
+        if (code != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    reader.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(received, Encode(cells));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(ProgramFile, TooManyOpenFilesIsCodeFour) {

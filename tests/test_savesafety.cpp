@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -82,6 +83,27 @@ extern "C" int fsync(int fd) {
             {S_ISDIR(st.st_mode) ? SyncEvent::FolderFlushed : SyncEvent::FileFlushed, st.st_ino});
     }
     return Real<int (*)(int)>("fsync")(fd);
+}
+
+// While set, the file systems cannot make files without a name: opening a folder for one
+// fails with this error, as on file systems that lack them.
+int gUnnamedFilesFailWith = 0;
+int gUnnamedFilesAskedFor = 0;
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list args;
+        va_start(args, flags);
+        mode = static_cast<mode_t>(va_arg(args, unsigned));
+        va_end(args);
+    }
+    if (gUnnamedFilesFailWith && (flags & O_TMPFILE) == O_TMPFILE) {
+        ++gUnnamedFilesAskedFor;
+        errno = gUnnamedFilesFailWith;
+        return -1;
+    }
+    return Real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept {
@@ -261,4 +283,97 @@ TEST(SaveSafety, FailuresInTheMiddleOfAWriteCarryTheirWin32Codes) {
         EXPECT_EQ(FileErrorCode(c.error, "/tmp/p.zdl"), c.code);
         EXPECT_EQ(EInOutError(c.code).Message(), "I/O error " + std::to_string(c.code));
     }
+}
+
+TEST(SaveSafety, WhereNoFileWithoutANameCanBeMadeAHiddenFileBesideTakesThePlace) {
+    for (const int error : {EOPNOTSUPP, EISDIR, EINVAL}) {
+        SCOPED_TRACE(error);
+        TempDir dir;
+        TempDir::Write(dir / "old.zdl", "the earlier program");
+        ::chmod((dir / "old.zdl").c_str(), 0640);
+        gUnnamedFilesFailWith = error;
+        gUnnamedFilesAskedFor = 0;
+        const mode_t mask = ::umask(022);
+        std::string failure;
+        try {
+            Save(dir / "old.zdl", ProgramOfLength(7));
+            Save(dir / "new.zdl", ProgramOfLength(8));
+        } catch (const EInOutError& e) {
+            failure = e.Message();
+        }
+        ::umask(mask);
+        gUnnamedFilesFailWith = 0;
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(gUnnamedFilesAskedFor, 2);
+        EXPECT_EQ(TempDir::Read(dir / "old.zdl"), ProgramOfLength(7));
+        EXPECT_EQ(TempDir::Read(dir / "new.zdl"), ProgramOfLength(8));
+        EXPECT_EQ(Entries(dir), 2) << "a hidden file was left beside";
+        struct stat st {};
+        ::stat((dir / "old.zdl").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        ::stat((dir / "new.zdl").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+}
+
+TEST(SaveSafety, ANewFileFollowsTheUmaskWhichStaysAsItWas) {
+    for (const mode_t mask : {022, 077, 002, 0}) {
+        SCOPED_TRACE(mask);
+        TempDir dir;
+        const mode_t before = ::umask(mask);
+        Save(dir / "p.zdl", ProgramOfLength(1));
+        const mode_t after = ::umask(before);
+        EXPECT_EQ(after, mask);
+        struct stat st {};
+        ::stat((dir / "p.zdl").c_str(), &st);
+        EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    }
+}
+
+TEST(SaveSafety, AReadOnlyFileSystemRefusesTheSaveWithCodeFiveAndKeepsTheFile) {
+    TempDir dir;
+    TempDir::Write(dir / "p.zdl", "the earlier program");
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto answer = [&](const std::string& text) {
+            [[maybe_unused]] const auto n = ::write(result[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        // The folder read-only, seen so by this process alone.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(dir.Path().c_str(), dir.Path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, dir.Path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                    nullptr) != 0)
+            answer("skip");
+        std::string seen;
+        for (const char* name : {"p.zdl", "new.zdl"}) {
+            try {
+                Save(dir / name, ProgramOfLength(2));
+                seen += "saved ";
+            } catch (const EInOutError& e) {
+                seen += std::to_string(e.Code()) + " " + e.Message() + " ";
+            }
+        }
+        std::string loaded;
+        LoadProgram(dir / "p.zdl", [&](int cell, std::string text) {
+            if (cell == InstructionCell(1))
+                loaded = text;
+        });
+        answer(seen + "| " + loaded);
+    }
+    ::close(result[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(result[0]);
+    ::waitpid(child, nullptr, 0);
+    if (answer == "skip")
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(answer, "5 File access denied 5 File access denied | the earlier program");
+    EXPECT_EQ(TempDir::Read(dir / "p.zdl"), "the earlier program");
+    EXPECT_EQ(Entries(dir), 1);
 }

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Task files: cases, ranges, expressions, and the mistakes a teacher can make in them.
+#include "RandomExpression.h"
+#include "ReferenceChecker.h"
 #include "Task.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace zindel;
 
@@ -61,6 +65,58 @@ TEST(Task, FileFormsCommentsAndStepLimits) {
     EXPECT_EQ(cases[5].named, (std::vector<std::pair<int, std::int32_t>>{{1, 4}})); // one value
 }
 
+TEST(Task, SignsTabsAndTheLargestStepLimit) {
+    const auto cases = ReadTask("schritte 1000000000000\n"
+                                "R1=+3\tR2=-2..+0\t->\tR3=R1+R2\n");
+    ASSERT_EQ(cases.size(), 3u);
+    EXPECT_EQ(cases[0].stepLimit, 1000000000000u);
+    EXPECT_EQ(cases[0].named, (std::vector<std::pair<int, std::int32_t>>{{0, 3}, {1, -2}}));
+    EXPECT_EQ(cases[2].named, (std::vector<std::pair<int, std::int32_t>>{{0, 3}, {1, 0}}));
+    EXPECT_EQ(cases[2].expected, (std::vector<std::pair<int, std::int64_t>>{{2, 3}}));
+    // The lowest value a register holds is a start value too.
+    EXPECT_EQ(ReadTask("R1=-2147483647 -> R1=R1").front().expected.front().second, -2147483647);
+}
+
+TEST(Task, ALineGivesAtMostAMillionCases) {
+    const auto cases = ReadTask("R1=1..1000 R2=-999..0 -> R3=R1+R2");
+    ASSERT_EQ(cases.size(), 1000000u);
+    EXPECT_EQ(cases.back().named, (std::vector<std::pair<int, std::int32_t>>{{0, 1000}, {1, 0}}));
+    EXPECT_EQ(cases.back().expected.front().second, 1000);
+    // One more value in either range is too many.
+    for (const char* line : {"R1=0..1000 R2=-999..0 -> R3=0", "R1=1..1000 R2=-1000..0 -> R3=0",
+                             "R1=0..1000000 -> R3=0"}) {
+        SCOPED_TRACE(line);
+        EXPECT_THROW(ReadTask(line), TaskError);
+    }
+}
+
+// Thousands of random expressions, each written with only the parentheses the rules need:
+// the task file's reader must find the value of the tree they were written from.
+TEST(Task, RandomExpressionsGroupAsTheRulesSay) {
+    std::mt19937 random(19);
+    int checked = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const auto tree = random_expression::Node::Make(random, 1 + i % 5);
+        const int r1 = static_cast<int>(random() % 15) - 5, r2 = static_cast<int>(random() % 9),
+                  r3 = static_cast<int>(random() % 7) - 3;
+        const auto value = tree->Value(r1, r2, r3);
+        if (!value)
+            continue; // a division by 0, which the mistakes' table covers
+        const std::string line = "R1=" + std::to_string(r1) + " R2=" + std::to_string(r2) +
+                                 " R3=" + std::to_string(r3) + " -> R4=" + tree->Text() + " R5=R1";
+        SCOPED_TRACE(line);
+        const auto cases = ReadTask(line);
+        ASSERT_EQ(cases.size(), 1u);
+        ASSERT_EQ(cases[0].expected,
+                  (std::vector<std::pair<int, std::int64_t>>{{3, *value}, {4, r1}}));
+        // The plain reading agrees.
+        ASSERT_EQ(reference::Task(line).front().expected,
+                  (std::vector<std::pair<int, std::int64_t>>{{4, *value}, {5, r1}}));
+        ++checked;
+    }
+    EXPECT_GT(checked, 3000);
+}
+
 TEST(Task, ExpressionsCalculateLikeIntegersTruncatingTowardZero) {
     const struct {
         const char* expression;
@@ -84,6 +140,15 @@ TEST(Task, ExpressionsCalculateLikeIntegersTruncatingTowardZero) {
         {"R5", 1, 2, 3, 0},
         {"R1*R2*R3", 2147483647, 2147483647, 2, 9223372028264841218},
         {"1-min(1,max(R1-R2,R2-R1))", 4, 4, 0, 1},
+        // Products and sums both group from the left.
+        {"100/10/5", 0, 0, 0, 2},
+        {"2*3%4", 0, 0, 0, 2},
+        {"7-2-1", 0, 0, 0, 4},
+        {"R1/R2*R3", 7, 2, 3, 9},
+        {"R1%R2*R3", 7, 4, 2, 6},
+        {"R1*R2/R3", 7, 2, 3, 4},
+        {"R1-R2+R3", 10, 3, 2, 9},
+        {"-R1%R2", 7, 4, 0, -3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expression);
@@ -125,6 +190,12 @@ TEST(Task, MistakesAreNamedWithLineColumnAndWhatToWrite) {
          "der Wert wird zu groß"},
         {"R1=ä -> R2=1", 1, 4, "unerwartetes Zeichen 'ä'"},
         {"R1=1 -> R2=1\nR1=\xFF", 2, 4, "die Datei ist nicht in UTF-8 geschrieben"},
+        // Columns count characters, an umlaut as one.
+        {"# Übung für Müller \xFF", 1, 20, "die Datei ist nicht in UTF-8 geschrieben"},
+        {"R1=3 -> R2=1 # Größe\xC3", 1, 21, "die Datei ist nicht in UTF-8 geschrieben"},
+        {"R1=3 -> R2=Ü", 1, 12, "unerwartetes Zeichen 'Ü'"},
+        {"schritte 1000000000001", 1, 10, "die Schrittzahl liegt zwischen 1 und 1000000000000"},
+        {"R1=0..1000 R2=-999..0 -> R3=0", 1, 19, "diese Zeile ergäbe mehr als 1000000 Fälle"},
         {"# nur ein Kommentar\n\n", 2, 1, "die Aufgabe hat keinen Fall"},
     };
     for (const auto& c : cases) {

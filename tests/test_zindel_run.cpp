@@ -81,6 +81,13 @@ TEST(ZindelRun, GoldenRuns) {
         {"up to the top and not above", "--set 1=2147483646 --set 2=2 " + Data("addition.zdl"),
          "steps=8 pc=5 r1=2147483647 r2=0 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
          "Register 1 kann nicht über 2147483647 steigen.\n", 1},
+        {"the lowest value a register holds", "--set 3=-2147483647 " + Data("addition.zdl"),
+         "steps=2 pc=3 r1=0 r2=0 r3=-2147483647 r4=0 r5=0 r6=0 r7=0 r8=0\n", "", 0},
+        {"trace up to the step limit", "--max-steps 2 --trace --set 2=1 " + Data("addition.zdl"),
+         "step=1 row=1 \"isz\" \"2\" 0 1 0 0 0 0 0 0\n"
+         "step=2 row=2 \"jmp\" \"4\" 0 1 0 0 0 0 0 0\n"
+         "steps=2 pc=4 r1=0 r2=1 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
+         "", 3},
         {"trace", "--trace --set 2=1 " + Data("addition.zdl"),
          "step=1 row=1 \"isz\" \"2\" 0 1 0 0 0 0 0 0\n"
          "step=2 row=2 \"jmp\" \"4\" 0 1 0 0 0 0 0 0\n"
@@ -121,8 +128,12 @@ TEST(ZindelRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
         {"--bogus=1 a.zdl", "Unbekannte Option --bogus; --help zeigt die Hilfe.\n"},
         {"--set '1=$80000000' a.zdl", "Ein Register kann nicht unter -2147483647 liegen.\n"},
         {"--max-steps -1 a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '-1'.\n"},
+        {"--max-steps 10k a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '10k'.\n"},
+        {"--max-steps '' a.zdl", "--max-steps braucht eine Zahl ab 0, nicht ''.\n"},
         {"--max-steps", "--max-steps braucht einen Wert.\n"},
         {Data("missing.zdl"), "File not found.\n"},
+        // Named without a folder: looked for in the working folder, which exists.
+        {"fehlt.zdl", "File not found.\n"},
         {Data("."), "File access denied.\n"},
     };
     for (const auto& c : cases)

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The decoded program, which checks a class's programs, against the step of the window: the
+// fuzz target's kept inputs replayed, and seeded random programs that reach every corner.
+#include "DecodedAgainstStep.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+using namespace zindel;
+
+TEST(DecodedProgram, EveryKeptFuzzInputRunsAsTheStepRunsIt) {
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZINDEL_CORPUS)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        SCOPED_TRACE(entry.path().filename().string());
+        EXPECT_EQ(decoded_check::Compare(
+                      decoded_check::FromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                               bytes.size()),
+                      3000),
+                  "");
+        ++inputs;
+    }
+    EXPECT_GE(inputs, 100);
+}
+
+namespace {
+
+// A program of the kind a pupil writes, with now and then a slip of every kind: a word in
+// capitals, an operand that is no number or names no register, a jump off the grid, a register
+// at the end of its range.
+decoded_check::Start RandomProgram(std::mt19937& random) {
+    const auto pick = [&](int n) { return static_cast<int>(random() % unsigned(n)); };
+    const auto percent = [&](int p) { return pick(100) < p; };
+    static const char* const kOddWords[] = {"", "Inc", " jmp", "stp ", "JMP", "isz\t"};
+    static const char* const kNoRegister[] = {"0", "9", "-1", "x", "", "3 ", "2147483647"};
+    static const char* const kOtherForms[] = {" 3", "+3", "$8", "03", "$1"};
+    static const char* const kOffTheGrid[] = {
+        "0", "32", "33", "-1", "1000", "$FFFFFFFF", "2147483647", "-2147483647", "jmp"};
+    decoded_check::Start start;
+    for (std::int32_t& reg : start.registers) {
+        constexpr std::int32_t kEdges[] = {kRegisterMax, kRegisterMax - 1, kRegisterMin,
+                                           kRegisterMin + 1};
+        reg = percent(6) ? kEdges[pick(4)] : pick(4) - percent(10);
+    }
+    start.programCounter = percent(85) ? 1 : percent(80) ? 1 + pick(kRows) : pick(3) * 16;
+    for (int row = 1; row <= kRows; ++row) {
+        std::string word, operand;
+        const int kind = pick(100);
+        word = kind < 22   ? "inc"
+               : kind < 44 ? "dec"
+               : kind < 64 ? "isz"
+               : kind < 86 ? "jmp"
+               : kind < 95 ? "stp"
+                           : kOddWords[pick(6)];
+        if (word == "inc" || word == "dec" || word == "isz")
+            operand = percent(90)   ? std::to_string(1 + pick(kRegisters))
+                      : percent(50) ? kNoRegister[pick(7)]
+                                    : kOtherForms[pick(5)];
+        else if (word != "stp" || percent(30))
+            operand = percent(92) ? std::to_string(1 + pick(kRows)) : kOffTheGrid[pick(9)];
+        start.cells.SetCellText(InstructionCell(row), word);
+        start.cells.SetCellText(OperandCell(row), operand);
+    }
+    return start;
+}
+
+} // namespace
+
+TEST(DecodedProgram, RandomProgramsRunAsTheStepRunsThemIntoEveryCorner) {
+    std::mt19937 random(20261215);
+    decoded_check::Reached reached;
+    for (int program = 0; program < 4000; ++program) {
+        const decoded_check::Start start = RandomProgram(random);
+        const int maxSteps = 1 + static_cast<int>(random() % 400);
+        const std::string difference = decoded_check::Compare(start, maxSteps, &reached);
+        ASSERT_EQ(difference, "") << "program " << program;
+    }
+    // The programs went everywhere a slip could hide.
+    for (int row = 1; row <= kRows; ++row)
+        EXPECT_TRUE(reached.rows.count(row)) << "row " << row << " never ran";
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        EXPECT_TRUE(reached.registers.count(reg)) << "register " << reg << " never read";
+    for (const char* ending : {"stp", "limit", "EConvertError", "ERangeError"})
+        EXPECT_TRUE(reached.endings.count(ending)) << "no run ended with " << ending;
+    EXPECT_TRUE(reached.outsideTheRows);
+    EXPECT_TRUE(reached.haltedPastABadRow);
+}
