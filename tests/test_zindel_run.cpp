@@ -504,3 +504,25 @@ TEST(Check, LinksBackUpAndZipFilesInsideAreNamedOnTheStandardError) {
                          "sie aus und geben Sie den Ordner an.\n");
     EXPECT_EQ(r.status, 0);
 }
+
+TEST(Check, ADownloadWithoutAnyProgramNamesEachParticipant) {
+    TempDir dir;
+    TempDir::Write(
+        dir / "bilder.zip",
+        StoredZip({{"Ben Ölmez_1003_assignsubmission_file/bild.png", "png"},
+                   {"Emil Weber_1006_assignsubmission_onlinetext/onlinetext.html", "<p>"}}));
+    for (const std::string csv : {"", "--csv "}) {
+        const Result r = RunZindel("pruefen " + csv + Examples("aufgaben/multiplizieren.txt") +
+                                   " " + (dir / "bilder.zip"));
+        EXPECT_EQ(r.out, csv.empty() ? "Ben Ölmez: kein Programm abgegeben, nur bild.png\n"
+                                       "Emil Weber: kein Programm abgegeben, nur onlinetext.html\n"
+                                       "Zusammen: 0 von 0 Programmen bestehen alle 51 Fälle.\n"
+                                     : "\xEF\xBB\xBF"
+                                       "Datei;Bestanden;Fälle;Erster Fehler\r\n"
+                                       "Ben Ölmez;0;51;kein Programm abgegeben, nur bild.png\r\n"
+                                       "Emil Weber;0;51;kein Programm abgegeben, nur "
+                                       "onlinetext.html\r\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 1);
+    }
+}

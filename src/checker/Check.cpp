@@ -193,7 +193,8 @@ bool AllPassed(const std::vector<ProgramResult>& results, const Submissions& sub
                         [](const Participant& p) { return p.programs.empty(); });
 }
 
-std::string CheckReport(const std::vector<ProgramResult>& results, const Submissions& submissions) {
+std::string CheckReport(const std::vector<ProgramResult>& results, int cases,
+                        const Submissions& submissions) {
     std::string text;
     int allPassed = 0;
     InOrder(
@@ -206,7 +207,6 @@ std::string CheckReport(const std::vector<ProgramResult>& results, const Submiss
             allPassed += !r.unreadable && r.passed == r.cases;
         },
         [&](const Participant& p) { text += p.label + ": " + NoProgram(p) + "\n"; });
-    const int cases = results.empty() ? 0 : results.front().cases;
     text += "Zusammen: " + std::to_string(allPassed) + " von " + std::to_string(results.size()) +
             (results.size() == 1 ? " Programm" : " Programmen") +
             (allPassed == 1 ? " besteht" : " bestehen") + " alle " + std::to_string(cases) +
@@ -214,11 +214,11 @@ std::string CheckReport(const std::vector<ProgramResult>& results, const Submiss
     return text;
 }
 
-std::string CheckTable(const std::vector<ProgramResult>& results, const Submissions& submissions) {
+std::string CheckTable(const std::vector<ProgramResult>& results, int cases,
+                       const Submissions& submissions) {
     // With a byte order mark, spreadsheets read the umlauts as UTF-8.
     std::string table = "\xEF\xBB\xBF"
                         "Datei;Bestanden;Fälle;Erster Fehler\r\n";
-    const std::string cases = results.empty() ? "0" : std::to_string(results.front().cases);
     InOrder(
         results, submissions,
         [&](const ProgramResult& r) {
@@ -226,7 +226,8 @@ std::string CheckTable(const std::vector<ProgramResult>& results, const Submissi
                      ";" + Cell(r.failures.empty() ? std::string() : r.failures.front()) + "\r\n";
         },
         [&](const Participant& p) {
-            table += Cell(p.label) + ";0;" + cases + ";" + Cell(NoProgram(p)) + "\r\n";
+            table +=
+                Cell(p.label) + ";0;" + std::to_string(cases) + ";" + Cell(NoProgram(p)) + "\r\n";
         });
     return table;
 }

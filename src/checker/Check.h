@@ -41,9 +41,9 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
 
 // The lines of a check for a terminal, or as one table for a spreadsheet. A participant who
 // handed in no program has a line of their own where their files would be.
-std::string CheckReport(const std::vector<ProgramResult>& results,
+std::string CheckReport(const std::vector<ProgramResult>& results, int cases,
                         const Submissions& submissions = {});
-std::string CheckTable(const std::vector<ProgramResult>& results,
+std::string CheckTable(const std::vector<ProgramResult>& results, int cases,
                        const Submissions& submissions = {});
 
 // What a participant without a program handed in, in German: "kein Programm abgegeben, nur

@@ -424,11 +424,12 @@ CheckExit CheckCommand(int argc, char** argv) {
         PrintError(warning);
 
     const std::vector<ProgramResult> results = RunCheck(cases, submissions);
-    std::cout << (options.csv ? CheckTable(results, submissions)
-                              : CheckReport(results, submissions))
+    const int caseCount = static_cast<int>(cases.size());
+    std::cout << (options.csv ? CheckTable(results, caseCount, submissions)
+                              : CheckReport(results, caseCount, submissions))
               << std::flush;
     if (worksheet) {
-        const auto gradings = Gradings(submissions, results, static_cast<int>(cases.size()));
+        const auto gradings = Gradings(submissions, results, caseCount);
         try {
             ReplaceFile(options.output, worksheet->Filled(gradings));
         } catch (const Exception& e) {
