@@ -205,6 +205,8 @@ TEST(Submissions, AnUnreadableFolderIsReportedAndTheRestIsFound) {
                (s.participants.size() != 1 || !s.participants[0].unreadable) << 3;
     });
     EXPECT_EQ(failed, 0);
+    ::chmod(geheim.c_str(), 0755);
+    ::chmod(joerg.c_str(), 0755);
 }
 
 TEST(Submissions, MembersOutsideTheArchiveAreLeftOutAndAZipInsideIsNamed) {
