@@ -225,6 +225,8 @@ TEST(Task, OnlyWellFormedUtf8IsTaken) {
         {"emoji, U+1F600", "\xF0\x9F\x98\x80", true},
         {"last of all, U+10FFFF", "\xF4\x8F\xBF\xBF", true},
         {"lead byte F5", "\xF5\x80\x80", false},
+        {"lead byte F5 with three continuations", "\xF5\x80\x80\x80", false},
+        {"lead byte F7, as if U+1FFFFF", "\xF7\xBF\xBF\xBF", false},
         {"lead byte FF", "\xFF", false},
         {"surrogate U+D800", "\xED\xA0\x80", false},
         {"surrogate U+DFFF", "\xED\xBF\xBF", false},
