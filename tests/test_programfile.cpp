@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "MemoryView.h"
 #include "PipeWatch.h"
+#include "Privileges.h"
 #include "ProgramFile.h"
 #include "TempDir.h"
 
@@ -37,15 +38,24 @@ std::string Encode(const Cells& cells) {
     return EncodeProgram([&](int cell) { return cells[cell]; });
 }
 
-// Loads a file over cells that all hold "old"; the lines in file order.
-std::vector<std::string> LoadLines(const std::string& path) {
+// Reads over cells that all hold "old" through load; the lines in file order.
+template <class Load> std::vector<std::string> ReadLines(Load&& load) {
     Cells cells;
     cells.fill("old");
-    LoadProgram(path, [&](int cell, std::string text) { cells[cell] = std::move(text); });
+    load([&](int cell, std::string text) { cells[cell] = std::move(text); });
     std::vector<std::string> lines;
     for (int line = 0; line < kCells; ++line)
         lines.push_back(cells[FileLineCell(line)]);
     return lines;
+}
+
+std::vector<std::string> LoadLines(const std::string& path) {
+    return ReadLines([&](const auto& setCell) { LoadProgram(path, setCell); });
+}
+
+// The same for bytes in memory, such as a file out of an archive.
+std::vector<std::string> DecodeLines(std::string_view bytes) {
+    return ReadLines([&](const auto& setCell) { DecodeProgram(bytes, setCell); });
 }
 
 // The code of the EInOutError that f ends with, or 0.
@@ -58,24 +68,6 @@ template <class F> int FailureCode(F&& f, std::string* message = nullptr) {
         return e.Code();
     }
     return 0;
-}
-
-// Runs f in a child process that keeps no privilege over file permissions, as a pupil's
-// account has none: even root then meets read-only folders and files. Gives f's result.
-int WithoutFilePrivileges(const std::function<int()>& f) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2]{};
-        ::syscall(SYS_capget, &header, data);
-        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            data[cap / 32].effective &= ~(1u << (cap % 32));
-        ::syscall(SYS_capset, &header, data);
-        ::_exit(f());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> Padded(std::vector<std::string> lines) {
@@ -150,6 +142,7 @@ TEST(ProgramFormat, ReadingRules) {
         SCOPED_TRACE(c.name);
         TempDir::Write(dir / "p.zdl", c.bytes);
         EXPECT_EQ(LoadLines(dir / "p.zdl"), Padded(c.lines));
+        EXPECT_EQ(DecodeLines(c.bytes), Padded(c.lines));
     }
 }
 

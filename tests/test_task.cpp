@@ -210,3 +210,51 @@ TEST(Task, MistakesAreNamedWithLineColumnAndWhatToWrite) {
         }
     }
 }
+
+// UTF-8 as RFC 3629 has it: what a comment may hold, and where the first wrong byte stands.
+TEST(Task, OnlyWellFormedUtf8IsTaken) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool taken;
+    } cases[] = {
+        {"umlaut", "\xC3\xBC", true},
+        {"last before the surrogates, U+D7FF", "\xED\x9F\xBF", true},
+        {"first after them, U+E000", "\xEE\x80\x80", true},
+        {"U+FFFF", "\xEF\xBF\xBF", true},
+        {"emoji, U+1F600", "\xF0\x9F\x98\x80", true},
+        {"last of all, U+10FFFF", "\xF4\x8F\xBF\xBF", true},
+        {"lead byte F5", "\xF5\x80\x80", false},
+        {"lead byte F5 with three continuations", "\xF5\x80\x80\x80", false},
+        {"lead byte F7, as if U+1FFFFF", "\xF7\xBF\xBF\xBF", false},
+        {"lead byte FF", "\xFF", false},
+        {"surrogate U+D800", "\xED\xA0\x80", false},
+        {"surrogate U+DFFF", "\xED\xBF\xBF", false},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong two bytes", "\xC1\xBF", false},
+        {"overlong three bytes", "\xE0\x80\x80", false},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", false},
+        {"continuation alone", "\x80", false},
+        {"cut short", "\xE2\x82", false},
+        {"ASCII where a continuation belongs",
+         "\xC3"
+         "a",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a comment after a case, at column 10 of line 2.
+        const std::string text = "R1=1 -> R1=1\n# \xC3\xA4rger: " + c.bytes + "\n";
+        try {
+            ReadTask(text);
+            EXPECT_TRUE(c.taken);
+        } catch (const TaskError& e) {
+            EXPECT_FALSE(c.taken);
+            EXPECT_EQ(e.Line(), 2);
+            EXPECT_EQ(e.Column(), 10);
+            EXPECT_EQ(std::string(e.what()), "die Datei ist nicht in UTF-8 geschrieben; speichern "
+                                             "Sie sie im Editor als UTF-8");
+        }
+    }
+}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Golden tests of the command-line host: exact standard output, standard error and status.
+#include "ClassFixture.h"
 #include "TempDir.h"
+#include "WorksheetFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +118,14 @@ TEST(ZindelRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
         {"a.zdl b.zdl", "Nur eine Programmdatei, bitte.\n"},
         {"--set 9=1 a.zdl", "--set braucht N=W mit einem Register N von 1 bis 8, nicht '9=1'.\n"},
         {"--set 1 a.zdl", "--set braucht N=W mit einem Register N von 1 bis 8, nicht '1'.\n"},
-        {"--set 1=x a.zdl", "'x' is not a valid integer value.\n"},
+        {"--set 1=x a.zdl", "--set braucht N=W mit einem Wert W von -2147483647 bis "
+                            "2147483647, auch hexadezimal mit $, nicht '1=x'.\n"},
+        {"--set 1=2147483648 a.zdl", "--set braucht N=W mit einem Wert W von -2147483647 bis "
+                                     "2147483647, auch hexadezimal mit $, nicht "
+                                     "'1=2147483648'.\n"},
+        {"--set", "--set braucht einen Wert.\n"},
+        {"-x a.zdl", "Unbekannte Option -x; --help zeigt die Hilfe.\n"},
+        {"--bogus=1 a.zdl", "Unbekannte Option --bogus; --help zeigt die Hilfe.\n"},
         {"--set '1=$80000000' a.zdl", "Ein Register kann nicht unter -2147483647 liegen.\n"},
         {"--max-steps -1 a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '-1'.\n"},
         {"--max-steps 10k a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '10k'.\n"},
@@ -321,4 +330,199 @@ TEST(ZindelRun, VersionIsPrinted) {
     const Result r = RunZindel("--version");
     EXPECT_EQ(r.out, "zindel-run " ZINDEL_VERSION "\n");
     EXPECT_EQ(r.status, 0);
+}
+
+namespace {
+
+// The report of the class in ClassFixture.h against the multiplication task, in folders.
+const std::string kClassReport =
+    "Anna Schmidt (richtig.zdl): 51/51 bestanden\n"
+    "Anna Schmidt (zweit.zdl): 51/51 bestanden\n"
+    "Ben Ölmez: kein Programm abgegeben, nur bildschirm.png\n"
+    "Chris Bauer (Programm&Text.zdl): 0/51 bestanden\n"
+    "  R1=3 R2=4: 'ich habe das Programm leider vergessen.' is not a valid integer value (Zeile "
+    "1)\n"
+    "  R1=0 R2=5: 'ich habe das Programm leider vergessen.' is not a valid integer value (Zeile "
+    "1)\n"
+    "  R1=0 R2=0: 'ich habe das Programm leider vergessen.' is not a valid integer value (Zeile "
+    "1)\n"
+    "Emil Weber: kein Programm abgegeben, nur onlinetext.html\n"
+    "Jörg Müller (loesung.zdl): 43/51 bestanden\n"
+    "  R1=0 R2=5: hält nicht nach 100000 Schritten\n"
+    "  R1=0 R2=0: hält nicht nach 100000 Schritten\n"
+    "  R1=0 R2=1: hält nicht nach 100000 Schritten\n"
+    "Jörg Müller (versuch/alt.ZDL): 0/51 bestanden\n"
+    "  R1=3 R2=4: hält nicht nach 100000 Schritten\n"
+    "  R1=0 R2=5: hält nicht nach 100000 Schritten\n"
+    "  R1=0 R2=0: hält nicht nach 100000 Schritten\n"
+    "Zusammen: 2 von 5 Programmen bestehen alle 51 Fälle.\n";
+
+// A class's download as a ZIP file in folders, unpacked, and flat, beside its worksheet.
+struct ClassDownload {
+    ClassDownload() {
+        TempDir::Write(dir / "abgaben.zip", StoredZip(Reversed(ClassInFolders())));
+        Unpack(ClassInFolders(), dir / "abgaben");
+        TempDir::Write(dir / "flach.zip", StoredZip(ClassFlat()));
+        TempDir::Write(dir / "Bewertungen.csv", kGermanWorksheet);
+    }
+    std::string Fill(const std::string& submissions, const std::string& output) const {
+        return "pruefen --bewertungstabelle " + (dir / "Bewertungen.csv") + " --ausgabe " +
+               (dir / output) + " " + Examples("aufgaben/multiplizieren.txt") + " " +
+               (dir / submissions);
+    }
+    TempDir dir;
+};
+
+} // namespace
+
+TEST(Check, AClassDownloadFillsItsWorksheet) {
+    const ClassDownload download;
+    const std::string& dir = download.dir.Path();
+    for (const std::string submissions : {"abgaben.zip", "abgaben", "abgaben/"}) {
+        SCOPED_TRACE(submissions);
+        const Result r = RunZindel(download.Fill(submissions, "neu.csv"));
+        EXPECT_EQ(r.out, kClassReport);
+        EXPECT_EQ(r.err, dir + "/neu.csv: 5 Bewertungen eingetragen.\n");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(TempDir::Read(dir + "/neu.csv"), kGermanWorksheetFilled);
+        std::filesystem::remove(dir + "/neu.csv");
+    }
+    // Flat, the files of one pupil come in the order of their own names; the grades are the same.
+    const Result flat = RunZindel(download.Fill("flach.zip", "neu.csv"));
+    EXPECT_NE(flat.out.find("Jörg Müller (alt.ZDL): 0/51 bestanden\n"), std::string::npos);
+    EXPECT_EQ(flat.status, 1);
+    EXPECT_EQ(TempDir::Read(dir + "/neu.csv"), kGermanWorksheetFilled);
+    EXPECT_EQ(TempDir::Read(dir + "/Bewertungen.csv"), kGermanWorksheet);
+}
+
+TEST(Check, AClassDownloadAsATable) {
+    const ClassDownload download;
+    const Result r = RunZindel("pruefen --csv " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               (download.dir / "abgaben.zip"));
+    EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBF"
+                                  "Datei;Bestanden;Fälle;Erster Fehler\r\n"
+                                  "Anna Schmidt (richtig.zdl);51;51;\r\n"
+                                  "Anna Schmidt (zweit.zdl);51;51;\r\n"
+                                  "Ben Ölmez;0;51;kein Programm abgegeben, nur bildschirm.png\r\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, AParticipantMissingFromTheWorksheetIsNamed) {
+    const ClassDownload download;
+    TempDir::Write(
+        download.dir / "zwei.zip",
+        StoredZip({{"Anna Schmidt_1002_assignsubmission_file/a.zdl", Pupil("richtig.zdl")},
+                   {"Fritz Neu_1099_assignsubmission_file/f.zdl", Pupil("richtig.zdl")}}));
+    const Result r = RunZindel(download.Fill("zwei.zip", "neu.csv"));
+    EXPECT_EQ(r.err, "Fritz Neu (Nummer 1099) hat abgegeben, steht aber nicht in der "
+                     "Bewertungstabelle; dort fehlt die Bewertung.\n" +
+                         (download.dir / "neu.csv") + ": 1 Bewertung eingetragen.\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(TempDir::Read(download.dir / "neu.csv")
+                  .find("\"10,00\",\"10,00\",Ja,\"Montag, 6. Mai 2024, 09:02\",-,51 von 51 "
+                        "Fällen bestanden mit a.zdl.\n"),
+              std::string::npos);
+}
+
+TEST(Check, WorksheetsAndDownloadsThatCannotBeTakenWriteNothing) {
+    const ClassDownload download;
+    const TempDir& dir = download.dir;
+    std::filesystem::create_symlink(dir / "Bewertungen.csv", dir / "verweis.csv");
+    std::string latin1 = kGermanWorksheet;
+    latin1.replace(latin1.find("Jörg"), 5, "J\xF6rg");
+    TempDir::Write(dir / "latin1.csv", latin1);
+    TempDir::Write(dir / "andere.csv", "ID,Bewertung,Bestwertung,Feedback als Kommentar\n"
+                                       "Teilnehmer/in7,,\"10,00\",\n");
+    const std::string whole = TempDir::Read(dir / "abgaben.zip");
+    TempDir::Write(dir / "halb.zip", whole.substr(0, whole.size() / 2));
+    const std::string task = Examples("aufgaben/multiplizieren.txt");
+    const std::string sheet = dir / "Bewertungen.csv";
+    const std::string with = " --bewertungstabelle " + sheet + " --ausgabe " + (dir / "neu.csv");
+    const std::string again = "laden Sie Abgaben und Tabelle aus derselben Aufgabe herunter";
+    const struct {
+        std::string args;
+        std::string err;
+    } cases[] = {
+        {"pruefen --bewertungstabelle " + sheet + " " + task + " " + (dir / "abgaben.zip"),
+         "--bewertungstabelle braucht --ausgabe AUS.csv: die Datei, in die die gefüllte Kopie "
+         "kommt.\n"},
+        {"pruefen --ausgabe " + (dir / "neu.csv") + " " + task + " " + (dir / "abgaben.zip"),
+         "--ausgabe gehört zu --bewertungstabelle EIN.csv, der Tabelle aus der Lernplattform.\n"},
+        {"pruefen --bewertungstabelle " + sheet + " --ausgabe " + sheet + " " + task + " " +
+             (dir / "abgaben.zip"),
+         "--ausgabe " + sheet +
+             " ist die Bewertungstabelle selbst; sie bleibt, wie sie ist: geben Sie eine neue "
+             "Datei an.\n"},
+        {"pruefen --bewertungstabelle " + sheet + " --ausgabe " + (dir / "verweis.csv") + " " +
+             task + " " + (dir / "abgaben.zip"),
+         "--ausgabe " + (dir / "verweis.csv") +
+             " ist die Bewertungstabelle selbst; sie bleibt, wie sie ist: geben Sie eine neue "
+             "Datei an.\n"},
+        {"pruefen --bewertungstabelle " + (dir / "latin1.csv") + " --ausgabe " + (dir / "neu.csv") +
+             " " + task + " " + (dir / "abgaben.zip"),
+         dir / "latin1.csv" +
+             ": die Bewertungstabelle ist nicht in UTF-8 geschrieben; laden Sie sie erneut "
+             "herunter oder speichern Sie sie als „CSV UTF-8“.\n"},
+        {"pruefen --bewertungstabelle " + (dir / "andere.csv") + " --ausgabe " + (dir / "neu.csv") +
+             " " + task + " " + (dir / "abgaben.zip"),
+         dir / "andere.csv" +
+             ": keine Teilnehmernummer der Abgaben steht in der Bewertungstabelle; " + again +
+             ".\n"},
+        {"pruefen --bewertungstabelle " + (dir / "fehlt.csv") + " --ausgabe " + (dir / "neu.csv") +
+             " " + task + " " + (dir / "abgaben.zip"),
+         dir / "fehlt.csv" + ": Bewertungstabelle nicht lesbar: File not found.\n"},
+        {"pruefen" + with + " " + task + " " + Data("schueler"),
+         "Die Abgaben nennen keine Teilnehmer; geben Sie den Download aller Abgaben derselben "
+         "Aufgabe an, als ZIP-Datei oder ausgepackt.\n"},
+        {"pruefen" + with + " " + task + " " + (dir / "halb.zip"),
+         dir / "halb.zip" + ": die Datei ist unvollständig; der Download ist wohl abgebrochen; "
+                            "laden Sie die ZIP-Datei erneut herunter.\n"},
+    };
+    for (const auto& c : cases) {
+        ExpectRefused(c.args, c.err);
+        EXPECT_FALSE(std::filesystem::exists(dir / "neu.csv"));
+    }
+    EXPECT_EQ(TempDir::Read(sheet), kGermanWorksheet);
+}
+
+TEST(Check, LinksBackUpAndZipFilesInsideAreNamedOnTheStandardError) {
+    TempDir dir;
+    Unpack({{"a.zdl", Pupil("richtig.zdl")}}, dir / "klasse");
+    std::filesystem::create_directory(dir / "klasse/unter");
+    std::filesystem::create_directory_symlink("..", dir / "klasse/unter/zurueck");
+    TempDir::Write(dir / "k.zip", StoredZip({{"b.zdl", Pupil("richtig.zdl")}, {"c.zip", "PK"}}));
+    const Result r = RunZindel("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               (dir / "klasse") + " " + (dir / "k.zip"));
+    EXPECT_EQ(r.out, dir / "klasse/a.zdl" + ": 51/51 bestanden\n" + (dir / "k.zip") +
+                         "/b.zdl: 51/51 bestanden\nZusammen: 2 von 2 Programmen bestehen alle 51 "
+                         "Fälle.\n");
+    EXPECT_EQ(r.err, dir / "klasse/unter/zurueck" +
+                         ": führt zu einem Ordner, der schon durchsucht wird, übersprungen.\n" +
+                         (dir / "k.zip") +
+                         ": c.zip ist selbst eine ZIP-Datei und wird nicht geöffnet; packen Sie "
+                         "sie aus und geben Sie den Ordner an.\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Check, ADownloadWithoutAnyProgramNamesEachParticipant) {
+    TempDir dir;
+    TempDir::Write(
+        dir / "bilder.zip",
+        StoredZip({{"Ben Ölmez_1003_assignsubmission_file/bild.png", "png"},
+                   {"Emil Weber_1006_assignsubmission_onlinetext/onlinetext.html", "<p>"}}));
+    for (const std::string csv : {"", "--csv "}) {
+        const Result r = RunZindel("pruefen " + csv + Examples("aufgaben/multiplizieren.txt") +
+                                   " " + (dir / "bilder.zip"));
+        EXPECT_EQ(r.out, csv.empty() ? "Ben Ölmez: kein Programm abgegeben, nur bild.png\n"
+                                       "Emil Weber: kein Programm abgegeben, nur onlinetext.html\n"
+                                       "Zusammen: 0 von 0 Programmen bestehen alle 51 Fälle.\n"
+                                     : "\xEF\xBB\xBF"
+                                       "Datei;Bestanden;Fälle;Erster Fehler\r\n"
+                                       "Ben Ölmez;0;51;kein Programm abgegeben, nur bild.png\r\n"
+                                       "Emil Weber;0;51;kein Programm abgegeben, nur "
+                                       "onlinetext.html\r\n");
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, 1);
+    }
 }

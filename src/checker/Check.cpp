@@ -8,6 +8,7 @@
 #include "ProgramFile.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -77,12 +78,25 @@ std::string Cell(const std::string& text) {
 std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
                                          const std::vector<std::string>& files,
                                          CheckProgress& progress) {
+    std::vector<ProgramSource> sources;
+    for (const std::string& file : files)
+        sources.push_back({file, file, std::nullopt, -1, ""});
+    return CheckPrograms(cases, sources, progress);
+}
+
+std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
+                                         const std::vector<ProgramSource>& sources,
+                                         CheckProgress& progress) {
     std::vector<std::unique_ptr<Program>> programs;
-    for (const std::string& file : files) {
+    for (const ProgramSource& source : sources) {
         auto program = std::make_unique<Program>();
         try {
             std::array<std::string, kCells + 1> cells;
-            LoadProgram(file, [&](int cell, std::string text) { cells[cell] = std::move(text); });
+            const auto setCell = [&](int cell, std::string text) { cells[cell] = std::move(text); };
+            if (source.content)
+                DecodeProgram(*source.content, setCell);
+            else
+                LoadProgram(source.path, setCell);
             program->decoded.emplace([&](int cell) { return cells[cell]; });
         } catch (const Exception& e) {
             program->unreadable = "Datei nicht lesbar: " + Cp1252ToUtf8(e.Message());
@@ -123,7 +137,7 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     std::vector<ProgramResult> results;
     for (std::size_t p = 0; p < programs.size(); ++p) {
         ProgramResult r;
-        r.name = files[p];
+        r.name = sources[p].label;
         r.cases = static_cast<int>(cases.size());
         r.passed = programs[p]->passed;
         r.unreadable = !programs[p]->decoded;
@@ -136,17 +150,63 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     return results;
 }
 
-std::string CheckReport(const std::vector<ProgramResult>& results) {
+namespace {
+
+// The participants without a program, each after the programs that come before them.
+template <class Line>
+void InOrder(const std::vector<ProgramResult>& results, const Submissions& submissions,
+             const std::function<void(const ProgramResult&)>& program, Line&& participant) {
+    std::vector<const Participant*> without;
+    for (const Participant& p : submissions.participants)
+        if (p.programs.empty())
+            without.push_back(&p);
+    std::stable_sort(
+        without.begin(), without.end(),
+        [](const Participant* a, const Participant* b) { return a->before < b->before; });
+    auto next = without.begin();
+    for (std::size_t i = 0; i <= results.size(); ++i) {
+        for (; next != without.end() && (*next)->before == i; ++next)
+            participant(**next);
+        if (i < results.size())
+            program(results[i]);
+    }
+}
+
+} // namespace
+
+std::string NoProgram(const Participant& participant) {
+    if (participant.unreadable)
+        return "Ordner nicht lesbar, nichts geprüft";
+    if (participant.others.empty())
+        return "kein Programm abgegeben";
+    std::string text = "kein Programm abgegeben, nur ";
+    for (std::size_t i = 0; i < participant.others.size(); ++i)
+        text += (i ? ", " : "") + participant.others[i];
+    return text;
+}
+
+bool AllPassed(const std::vector<ProgramResult>& results, const Submissions& submissions) {
+    return submissions.complete &&
+           std::all_of(results.begin(), results.end(),
+                       [](const auto& r) { return !r.unreadable && r.passed == r.cases; }) &&
+           std::none_of(submissions.participants.begin(), submissions.participants.end(),
+                        [](const Participant& p) { return p.programs.empty(); });
+}
+
+std::string CheckReport(const std::vector<ProgramResult>& results, int cases,
+                        const Submissions& submissions) {
     std::string text;
     int allPassed = 0;
-    for (const ProgramResult& r : results) {
-        text += r.name + ": " + std::to_string(r.passed) + "/" + std::to_string(r.cases) +
-                " bestanden\n";
-        for (const std::string& failure : r.failures)
-            text += "  " + failure + "\n";
-        allPassed += !r.unreadable && r.passed == r.cases;
-    }
-    const int cases = results.empty() ? 0 : results.front().cases;
+    InOrder(
+        results, submissions,
+        [&](const ProgramResult& r) {
+            text += r.name + ": " + std::to_string(r.passed) + "/" + std::to_string(r.cases) +
+                    " bestanden\n";
+            for (const std::string& failure : r.failures)
+                text += "  " + failure + "\n";
+            allPassed += !r.unreadable && r.passed == r.cases;
+        },
+        [&](const Participant& p) { text += p.label + ": " + NoProgram(p) + "\n"; });
     text += "Zusammen: " + std::to_string(allPassed) + " von " + std::to_string(results.size()) +
             (results.size() == 1 ? " Programm" : " Programmen") +
             (allPassed == 1 ? " besteht" : " bestehen") + " alle " + std::to_string(cases) +
@@ -154,13 +214,21 @@ std::string CheckReport(const std::vector<ProgramResult>& results) {
     return text;
 }
 
-std::string CheckTable(const std::vector<ProgramResult>& results) {
+std::string CheckTable(const std::vector<ProgramResult>& results, int cases,
+                       const Submissions& submissions) {
     // With a byte order mark, spreadsheets read the umlauts as UTF-8.
     std::string table = "\xEF\xBB\xBF"
                         "Datei;Bestanden;Fälle;Erster Fehler\r\n";
-    for (const ProgramResult& r : results)
-        table += Cell(r.name) + ";" + std::to_string(r.passed) + ";" + std::to_string(r.cases) +
-                 ";" + Cell(r.failures.empty() ? std::string() : r.failures.front()) + "\r\n";
+    InOrder(
+        results, submissions,
+        [&](const ProgramResult& r) {
+            table += Cell(r.name) + ";" + std::to_string(r.passed) + ";" + std::to_string(r.cases) +
+                     ";" + Cell(r.failures.empty() ? std::string() : r.failures.front()) + "\r\n";
+        },
+        [&](const Participant& p) {
+            table +=
+                Cell(p.label) + ";0;" + std::to_string(cases) + ";" + Cell(NoProgram(p)) + "\r\n";
+        });
     return table;
 }
 

@@ -3,6 +3,7 @@
 
 // Checking programs against a task: every case of the task runs on every program, on all
 // cores, each program decoded once.
+#include "Submissions.h"
 #include "Task.h"
 
 #include <atomic>
@@ -29,13 +30,28 @@ struct CheckProgress {
     std::atomic<std::uint64_t> casesInAll{0};
 };
 
-// Checks each program file against the cases; a file that cannot be read passes no case.
+// Checks each program against the cases, in the order given; a program that cannot be read
+// passes no case.
+std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
+                                         const std::vector<ProgramSource>& programs,
+                                         CheckProgress& progress);
 std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
                                          const std::vector<std::string>& files,
                                          CheckProgress& progress);
 
-// The lines of a check for a terminal, or as one table for a spreadsheet.
-std::string CheckReport(const std::vector<ProgramResult>& results);
-std::string CheckTable(const std::vector<ProgramResult>& results);
+// The lines of a check for a terminal, or as one table for a spreadsheet. A participant who
+// handed in no program has a line of their own where their files would be.
+std::string CheckReport(const std::vector<ProgramResult>& results, int cases,
+                        const Submissions& submissions = {});
+std::string CheckTable(const std::vector<ProgramResult>& results, int cases,
+                       const Submissions& submissions = {});
+
+// What a participant without a program handed in, in German: "kein Programm abgegeben, nur
+// bild.png".
+std::string NoProgram(const Participant& participant);
+
+// Whether every program passed every case, every participant handed in a program and no folder
+// was left out.
+bool AllPassed(const std::vector<ProgramResult>& results, const Submissions& submissions);
 
 } // namespace zindel

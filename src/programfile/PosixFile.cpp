@@ -3,6 +3,7 @@
 
 #include "Exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -259,6 +260,24 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 void InputFile::Close() {
     if (fd_.Close() != 0)
         FailWith(errno, path_);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    InputFile file(path);
+    std::string bytes;
+    std::size_t got = 0;
+    for (;;) {
+        bytes.resize(std::max<std::size_t>(got + 64 * 1024, bytes.size()));
+        const std::size_t n = file.Read(bytes.data() + got, bytes.size() - got);
+        if (n == 0)
+            break;
+        got += n;
+        if (got == bytes.size())
+            bytes.resize(bytes.size() * 2);
+    }
+    bytes.resize(got);
+    file.Close();
+    return bytes;
 }
 
 void WriteAll(int fd, std::string_view content, const std::string& path) {

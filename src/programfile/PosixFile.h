@@ -49,6 +49,9 @@ private:
     Descriptor fd_;
 };
 
+// The whole content of a regular file. Throws EInOutError.
+std::string ReadWholeFile(const std::string& path);
+
 // Writes all of content to a descriptor. A reader that went away is a failure (109), not a
 // signal that ends the program.
 void WriteAll(int fd, std::string_view content, const std::string& path);

@@ -21,11 +21,21 @@ std::string EncodeProgram(const std::function<std::string(int cell)>& cellText) 
     return out;
 }
 
-ProgramReader::ProgramReader(const std::string& path) : file_(path), buffer_(kBufferSize) {}
+ProgramReader::ProgramReader(const std::string& path)
+    : file_(std::in_place, path), buffer_(kBufferSize) {}
+
+ProgramReader::ProgramReader(std::string_view bytes) : unread_(bytes) {}
 
 bool ProgramReader::Fill() {
     pos_ = 0;
-    end_ = file_.Read(buffer_.data(), buffer_.size());
+    if (file_) {
+        data_ = buffer_.data();
+        end_ = file_->Read(buffer_.data(), buffer_.size());
+    } else {
+        data_ = unread_.data();
+        end_ = unread_.size();
+        unread_ = {};
+    }
     return end_ > 0;
 }
 
@@ -36,13 +46,13 @@ std::string ProgramReader::ReadLine() {
             ended_ = true;
             break;
         }
-        const char* begin = buffer_.data() + pos_;
+        const char* begin = data_ + pos_;
         const char* stop = begin;
-        const char* last = buffer_.data() + end_;
+        const char* last = data_ + end_;
         while (stop != last && *stop != kCR && *stop != kCtrlZ)
             ++stop;
         line.append(begin, stop);
-        pos_ = static_cast<std::size_t>(stop - buffer_.data());
+        pos_ = static_cast<std::size_t>(stop - data_);
         if (stop == last)
             continue;
         if (*stop == kCtrlZ) {
@@ -52,7 +62,7 @@ std::string ProgramReader::ReadLine() {
         ++pos_; // the CR, and an LF right after it, also in the next piece of the file
         if (pos_ == end_ && !Fill())
             ended_ = true;
-        else if (buffer_[pos_] == kLF)
+        else if (data_[pos_] == kLF)
             ++pos_;
         break;
     }
@@ -60,7 +70,8 @@ std::string ProgramReader::ReadLine() {
 }
 
 void ProgramReader::Close() {
-    file_.Close();
+    if (file_)
+        file_->Close();
 }
 
 void LoadProgram(const std::string& path,
@@ -69,6 +80,13 @@ void LoadProgram(const std::string& path,
     for (int line = 0; line < kCells; ++line)
         setCell(FileLineCell(line), reader.ReadLine());
     reader.Close();
+}
+
+void DecodeProgram(std::string_view bytes,
+                   const std::function<void(int cell, std::string text)>& setCell) {
+    ProgramReader reader(bytes);
+    for (int line = 0; line < kCells; ++line)
+        setCell(FileLineCell(line), reader.ReadLine());
 }
 
 void SaveProgram(const std::string& path, const std::function<std::string(int cell)>& cellText) {

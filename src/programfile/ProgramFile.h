@@ -6,7 +6,9 @@
 #include "PosixFile.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zindel {
@@ -26,6 +28,8 @@ std::string EncodeProgram(const std::function<std::string(int cell)>& cellText);
 class ProgramReader {
 public:
     explicit ProgramReader(const std::string& path); // throws EInOutError
+    // The lines of bytes already in memory, such as a file taken out of an archive.
+    explicit ProgramReader(std::string_view bytes);
 
     std::string ReadLine(); // throws EInOutError
     void Close();           // throws EInOutError
@@ -33,8 +37,10 @@ public:
 private:
     bool Fill();
 
-    InputFile file_;
+    std::optional<InputFile> file_; // none when the bytes are in memory
+    std::string_view unread_;       // the bytes in memory not yet handed to the lines
     std::vector<char> buffer_;
+    const char* data_ = nullptr; // the piece being read: in buffer_, or the bytes in memory
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
@@ -44,6 +50,10 @@ private:
 // load: the cells before the failing line are replaced, the others are not.
 void LoadProgram(const std::string& path,
                  const std::function<void(int cell, std::string text)>& setCell);
+
+// The same from the bytes of a program file in memory; this cannot fail.
+void DecodeProgram(std::string_view bytes,
+                   const std::function<void(int cell, std::string text)>& setCell);
 
 // Saves the cells to a program file, which holds either its earlier content or the new one
 // whatever happens meanwhile.

@@ -5,21 +5,24 @@
 #include "Cp1252.h"
 #include "DecodedProgram.h"
 #include "Exceptions.h"
+#include "PosixFile.h"
 #include "ProgramFile.h"
+#include "Submissions.h"
 #include "Task.h"
+#include "Worksheet.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <future>
+#include <getopt.h>
 #include <iostream>
-#include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -27,51 +30,77 @@ using namespace zindel;
 
 namespace {
 
-enum ExitCode { kHalted = 0, kStepFailed = 1, kBadInput = 2, kLimitReached = 3 };
-enum CheckExit { kAllPassed = 0, kSomeFailed = 1, kBadTask = 2 };
+enum class RunExit { Halted = 0, StepFailed = 1, BadInput = 2, LimitReached = 3 };
+enum class CheckExit { AllPassed = 0, SomeFailed = 1, Refused = 2 };
 
-constexpr const char* kHelp =
-    "Aufruf: zindel-run [--set N=W]... [--max-steps N] [--trace] DATEI\n"
-    "        zindel-run pruefen [--csv] AUFGABE DATEI_ODER_ORDNER...\n"
-    "\n"
-    "Führt ein Programm des Zindel-Computers aus einer .zdl-Datei ohne Fenster aus.\n"
-    "Alle Register beginnen bei 0, der Programmzähler bei Zeile 1.\n"
-    "\n"
-    "  --set N=W        Register N (1 bis 8) beginnt mit dem Wert W, z. B. --set 1=5\n"
-    "  --max-steps N    höchstens N Schritte ausführen (Vorgabe 1000000)\n"
-    "  --trace          nach jedem Schritt eine Zeile: Schritt, Zeile, Befehl,\n"
-    "                   Operand und die acht Register\n"
-    "  --help           diese Hilfe\n"
-    "  --version        die Version\n"
-    "\n"
-    "Das Programm läuft, bis es einen stp-Befehl ausgeführt hat, ein Schritt\n"
-    "scheitert oder die Schrittgrenze erreicht ist. Zum Schluss steht auf der\n"
-    "Standardausgabe eine Zeile\n"
-    "  steps=S pc=P r1=W1 ... r8=W8\n"
-    "mit der Zahl der ausgeführten Schritte (der letzte stp-Schritt zählt mit,\n"
-    "ein gescheiterter nicht) und dem Programmzähler danach.\n"
-    "\n"
-    "Exit-Status: 0 angehalten bei stp, 1 ein Schritt ist gescheitert,\n"
-    "2 falscher Aufruf oder Datei nicht lesbar, 3 Schrittgrenze erreicht.\n"
-    "\n"
-    "pruefen prüft Programme gegen eine Aufgabe: jede Zeile der Aufgabendatei ist\n"
-    "ein Fall aus Startwerten und erwarteten Werten, etwa\n"
-    "  R1=3 R2=4 -> R3=12\n"
-    "  R1=0..6 R2=0..6 -> R3=R1*R2 R1=0\n"
-    "  schritte 100000\n"
-    "Ein Ordner steht für seine .zdl-Dateien. Je Programm eine Zeile\n"
-    "'NAME: B/G bestanden' und die ersten falschen Fälle; --csv gibt statt dessen\n"
-    "eine Tabelle für eine Tabellenkalkulation aus. Exit-Status: 0 alle Programme\n"
-    "bestehen alle Fälle, 1 sonst, 2 falscher Aufruf oder Fehler in der Aufgabe.\n";
-
-struct Options {
-    std::vector<std::pair<int, std::int32_t>> registers;
-    std::uint64_t maxSteps = 1000000;
-    bool trace = false;
-    bool help = false;
-    bool version = false;
-    std::string file;
+// A call that cannot be carried out, with a German message in UTF-8.
+class Refusal : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
+
+const std::string kSeeHelp = "; --help zeigt die Hilfe";
+
+std::string Help() {
+    const std::string limit = std::to_string(kDefaultStepLimit);
+    return "Aufruf: zindel-run [--set N=W]... [--max-steps N] [--trace] DATEI\n"
+           "        zindel-run pruefen [--csv] [--bewertungstabelle EIN.csv --ausgabe AUS.csv]\n"
+           "                   AUFGABE DATEI_ORDNER_ODER_ZIP...\n"
+           "\n"
+           "Führt ein Programm des Zindel-Computers aus einer .zdl-Datei ohne Fenster aus.\n"
+           "Alle Register beginnen bei 0, der Programmzähler bei Zeile 1.\n"
+           "\n"
+           "  --set N=W        Register N (1 bis 8) beginnt mit dem Wert W, z. B. --set 1=5\n"
+           "  --max-steps N    höchstens N Schritte ausführen (Vorgabe " +
+           limit +
+           ")\n"
+           "  --trace          nach jedem Schritt eine Zeile: Schritt, Zeile, Befehl,\n"
+           "                   Operand und die acht Register\n"
+           "  --help           diese Hilfe\n"
+           "  --version        die Version\n"
+           "\n"
+           "Das Programm läuft, bis es einen stp-Befehl ausgeführt hat, ein Schritt\n"
+           "scheitert oder die Schrittgrenze erreicht ist. Zum Schluss steht auf der\n"
+           "Standardausgabe eine Zeile\n"
+           "  steps=S pc=P r1=W1 ... r8=W8\n"
+           "mit der Zahl der ausgeführten Schritte (der letzte stp-Schritt zählt mit,\n"
+           "ein gescheiterter nicht) und dem Programmzähler danach.\n"
+           "\n"
+           "Exit-Status: 0 angehalten bei stp, 1 ein Schritt ist gescheitert,\n"
+           "2 falscher Aufruf oder Datei nicht lesbar, 3 Schrittgrenze erreicht.\n"
+           "\n"
+           "pruefen prüft Programme gegen eine Aufgabe: jede Zeile der Aufgabendatei ist\n"
+           "ein Fall aus Startwerten und erwarteten Werten, etwa\n"
+           "  R1=3 R2=4 -> R3=12\n"
+           "  R1=0..6 R2=0..6 -> R3=R1*R2 R1=0\n"
+           "  schritte 100000\n"
+           "Ein Ordner steht für seine .zdl-Dateien samt Unterordnern (Endung in jeder\n"
+           "Schreibweise), eine .zip-Datei für die .zdl-Dateien darin; sie wird im\n"
+           "Speicher gelesen, nicht ausgepackt. Je Programm eine Zeile\n"
+           "'NAME: B/G bestanden' und die ersten falschen Fälle; --csv gibt statt dessen\n"
+           "eine Tabelle für eine Tabellenkalkulation aus. Exit-Status: 0 alle Programme\n"
+           "bestehen alle Fälle, 1 sonst (auch wenn jemand kein Programm abgegeben hat\n"
+           "oder ein Ordner nicht lesbar war), 2 falscher Aufruf oder Fehler in der\n"
+           "Aufgabe, in einer ZIP-Datei oder in der Bewertungstabelle; dann wird\n"
+           "nichts geprüft und nichts geschrieben.\n"
+           "\n"
+           "Abgaben aus der Lernplattform (Aufgabe mit Dateiabgabe, etwa in Moodle):\n"
+           "  1. In der Aufgabe \"Alle Abgaben herunterladen\" wählen (eine ZIP-Datei) und\n"
+           "     über \"Bewertungstabelle herunterladen\" die Tabelle holen (CSV).\n"
+           "  2. zindel-run pruefen --bewertungstabelle Bewertungen.csv \\\n"
+           "       --ausgabe Bewertungen-neu.csv aufgabe.txt abgaben.zip\n"
+           "     Die Programme heißen dann 'NAME (DATEI)'; wer kein Programm abgegeben\n"
+           "     hat, bekommt eine Zeile, die sagt, was abgegeben wurde. Von mehreren\n"
+           "     Programmen zählt das beste. In die Kopie kommen für jede Abgabe die\n"
+           "     Bewertung (Bestwertung × bestandene ÷ alle Fälle, zwei Nachkommastellen)\n"
+           "     und ein kurzes Feedback; alles andere bleibt, wie es war, auch die Zeilen\n"
+           "     derer, die nichts abgegeben haben.\n"
+           "  3. Bewertungen-neu.csv über \"Bewertungstabelle hochladen\" hochladen. Wer\n"
+           "     seit dem Herunterladen schon Bewertungen geändert hat, kreuzt \"Update\n"
+           "     von Datensätzen zulassen, die seit dem letzten Upload angepasst wurden.\"\n"
+           "     an (englisch: \"Allow updating records that have been modified more\n"
+           "     recently in Moodle than in the spreadsheet.\"), sonst bleiben diese.\n";
+}
 
 void PrintError(const std::string& utf8Message) {
     std::cerr << utf8Message << ".\n";
@@ -85,53 +114,93 @@ std::optional<std::uint64_t> ParseCount(std::string_view text) {
     return value;
 }
 
-// Throws Exception with a German message on a bad argument.
-Options ParseArguments(const std::vector<std::string_view>& args) {
-    Options options;
-    bool haveFile = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const auto value = [&]() -> std::string_view {
-            if (i + 1 == args.size())
-                throw Exception(std::string(arg) + " braucht einen Wert");
-            return args[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--version") {
-            options.version = true;
-        } else if (arg == "--trace") {
-            options.trace = true;
-        } else if (arg == "--max-steps") {
-            const std::string_view text = value();
-            const auto count = ParseCount(text);
-            if (!count)
-                throw Exception("--max-steps braucht eine Zahl ab 0, nicht '" + std::string(text) +
-                                "'");
-            options.maxSteps = *count;
-        } else if (arg == "--set") {
-            const std::string_view text = value();
-            const auto eq = text.find('=');
-            const auto reg = ParseCount(text.substr(0, eq));
-            if (eq == std::string_view::npos || !reg || *reg < 1 || *reg > kRegisters)
-                throw Exception("--set braucht N=W mit einem Register N von 1 bis 8, nicht '" +
-                                std::string(text) + "'");
-            const std::int32_t v = TextToInt(text.substr(eq + 1));
-            // A register text must stay readable, and the text of -2147483648 is not.
-            if (v < kRegisterMin)
-                throw Exception("Ein Register kann nicht unter -2147483647 liegen");
-            options.registers.emplace_back(static_cast<int>(*reg), v);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw Exception("Unbekannte Option " + std::string(arg) + "; --help zeigt die Hilfe");
-        } else if (haveFile) {
-            throw Exception("Nur eine Programmdatei, bitte");
-        } else {
-            options.file = arg;
-            haveFile = true;
-        }
+// Reads the options of one command with getopt_long, German messages throughout; gives the
+// operands. onOption gets each option's short code and value.
+template <class OnOption>
+std::vector<std::string> ParseOptions(int argc, char** argv, const char* shortOptions,
+                                      const option* longOptions, OnOption&& onOption) {
+    ::opterr = 0;
+    ::optind = 0; // glibc starts afresh, as the second command parses a second time
+    for (int code; (code = ::getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
+        const std::string given = argv[::optind - 1];
+        const std::string name = given.substr(0, given.find('='));
+        if (code == '?')
+            throw Refusal("Unbekannte Option " +
+                          (::optopt != 0 ? "-" + std::string(1, char(::optopt)) : name) + kSeeHelp);
+        if (code == ':')
+            throw Refusal(name + " braucht einen Wert");
+        onOption(code, ::optarg ? std::string_view(::optarg) : std::string_view());
     }
-    if (!haveFile && !options.help && !options.version)
-        throw Exception("Keine Programmdatei angegeben; --help zeigt die Hilfe");
+    return std::vector<std::string>(argv + ::optind, argv + argc);
+}
+
+struct RunOptions {
+    std::vector<std::pair<int, std::int32_t>> registers;
+    std::uint64_t maxSteps = kDefaultStepLimit;
+    bool trace = false;
+    bool help = false;
+    bool version = false;
+    std::string file;
+};
+
+std::pair<int, std::int32_t> ParseSet(std::string_view text) {
+    const auto eq = text.find('=');
+    const auto reg = ParseCount(text.substr(0, eq));
+    if (eq == std::string_view::npos || !reg || *reg < 1 || *reg > kRegisters)
+        throw Refusal("--set braucht N=W mit einem Register N von 1 bis 8, nicht '" +
+                      std::string(text) + "'");
+    std::int32_t value = 0;
+    try {
+        value = TextToInt(text.substr(eq + 1));
+    } catch (const EConvertError&) {
+        throw Refusal("--set braucht N=W mit einem Wert W von -2147483647 bis 2147483647, "
+                      "auch hexadezimal mit $, nicht '" +
+                      std::string(text) + "'");
+    }
+    // A register text must stay readable, and the text of -2147483648 is not.
+    if (value < kRegisterMin)
+        throw Refusal("Ein Register kann nicht unter -2147483647 liegen");
+    return {static_cast<int>(*reg), value};
+}
+
+RunOptions ParseRunOptions(int argc, char** argv) {
+    enum : int { kSet = 256, kMaxSteps, kTrace, kVersion };
+    static const option longOptions[] = {{"set", required_argument, nullptr, kSet},
+                                         {"max-steps", required_argument, nullptr, kMaxSteps},
+                                         {"trace", no_argument, nullptr, kTrace},
+                                         {"help", no_argument, nullptr, 'h'},
+                                         {"version", no_argument, nullptr, kVersion},
+                                         {nullptr, 0, nullptr, 0}};
+    RunOptions options;
+    const auto operands =
+        ParseOptions(argc, argv, ":h", longOptions, [&](int code, std::string_view value) {
+            switch (code) {
+            case kSet:
+                options.registers.push_back(ParseSet(value));
+                break;
+            case kMaxSteps:
+                if (const auto count = ParseCount(value))
+                    options.maxSteps = *count;
+                else
+                    throw Refusal("--max-steps braucht eine Zahl ab 0, nicht '" +
+                                  std::string(value) + "'");
+                break;
+            case kTrace:
+                options.trace = true;
+                break;
+            case kVersion:
+                options.version = true;
+                break;
+            default:
+                options.help = true;
+            }
+        });
+    if (operands.size() > 1)
+        throw Refusal("Nur eine Programmdatei, bitte");
+    if (operands.empty() && !options.help && !options.version)
+        throw Refusal("Keine Programmdatei angegeben" + kSeeHelp);
+    if (!operands.empty())
+        options.file = operands.front();
     return options;
 }
 
@@ -144,31 +213,34 @@ void PrintRegisters(std::ostream& out, const DecodedProgram::State& state, bool 
     }
 }
 
-int RunProgram(const std::vector<std::string_view>& args) {
-    Options options;
+RunExit RunProgram(int argc, char** argv) {
+    RunOptions options;
     std::array<std::string, kCells + 1> cells;
     try {
-        options = ParseArguments(args);
+        options = ParseRunOptions(argc, argv);
         if (options.help || options.version) {
-            std::cout << (options.help ? kHelp : "zindel-run " ZINDEL_VERSION "\n");
-            return kHalted;
+            std::cout << (options.help ? Help() : "zindel-run " ZINDEL_VERSION "\n");
+            return RunExit::Halted;
         }
         LoadProgram(options.file,
                     [&](int cell, std::string text) { cells[cell] = std::move(text); });
+    } catch (const Refusal& e) {
+        PrintError(e.what());
+        return RunExit::BadInput;
     } catch (const Exception& e) {
         PrintError(Cp1252ToUtf8(e.Message()));
-        return kBadInput;
+        return RunExit::BadInput;
     }
     const DecodedProgram program([&](int cell) { return cells[cell]; });
     DecodedProgram::State state;
     for (const auto& [reg, value] : options.registers)
         state.registers[static_cast<std::size_t>(reg - 1)] = value;
 
-    int status = kLimitReached;
+    RunExit status = RunExit::LimitReached;
     try {
         if (!options.trace) {
             if (program.Run(state, options.maxSteps))
-                status = kHalted;
+                status = RunExit::Halted;
         }
         while (options.trace && state.steps < options.maxSteps) {
             const std::int32_t row = state.programCounter;
@@ -179,13 +251,13 @@ int RunProgram(const std::vector<std::string_view>& args) {
             PrintRegisters(std::cout, state, false);
             std::cout << '\n';
             if (halted) {
-                status = kHalted;
+                status = RunExit::Halted;
                 break;
             }
         }
     } catch (const Exception& e) {
         PrintError(Cp1252ToUtf8(e.Message()));
-        status = kStepFailed;
+        status = RunExit::StepFailed;
     }
     std::cout << "steps=" << state.steps << " pc=" << state.programCounter;
     PrintRegisters(std::cout, state, true);
@@ -193,71 +265,118 @@ int RunProgram(const std::vector<std::string_view>& args) {
     return status;
 }
 
-// A folder stands for its .zdl files, in the order of their names.
-std::vector<std::string> ProgramFiles(const std::vector<std::string_view>& paths) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> files;
-    for (const std::string_view path : paths) {
-        std::error_code ec;
-        if (!fs::is_directory(path, ec)) {
-            files.emplace_back(path);
-            continue;
-        }
-        std::vector<std::string> inside;
-        for (const auto& entry : fs::directory_iterator(path, ec))
-            if (entry.path().extension() == ".zdl" && !entry.is_directory(ec))
-                inside.push_back((fs::path(path) / entry.path().filename()).string());
-        std::sort(inside.begin(), inside.end());
-        files.insert(files.end(), inside.begin(), inside.end());
-    }
-    return files;
+struct CheckOptions {
+    bool csv = false;
+    bool help = false;
+    std::string worksheet; // the worksheet to fill, and where the filled copy goes
+    std::string output;
+    std::string task;
+    std::vector<std::string> programs;
+};
+
+CheckOptions ParseCheckOptions(int argc, char** argv) {
+    enum : int { kCsv = 256, kWorksheet, kOutput };
+    static const option longOptions[] = {
+        {"csv", no_argument, nullptr, kCsv},
+        {"bewertungstabelle", required_argument, nullptr, kWorksheet},
+        {"ausgabe", required_argument, nullptr, kOutput},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0}};
+    CheckOptions options;
+    auto operands =
+        ParseOptions(argc, argv, ":h", longOptions, [&](int code, std::string_view value) {
+            switch (code) {
+            case kCsv:
+                options.csv = true;
+                break;
+            case kWorksheet:
+                options.worksheet = value;
+                break;
+            case kOutput:
+                options.output = value;
+                break;
+            default:
+                options.help = true;
+            }
+        });
+    if (options.help)
+        return options;
+    if (operands.size() < 2)
+        throw Refusal("pruefen braucht eine Aufgabendatei und mindestens ein Programm" + kSeeHelp);
+    if (!options.worksheet.empty() && options.output.empty())
+        throw Refusal("--bewertungstabelle braucht --ausgabe AUS.csv: die Datei, in die die "
+                      "gefüllte Kopie kommt");
+    if (options.worksheet.empty() && !options.output.empty())
+        throw Refusal("--ausgabe gehört zu --bewertungstabelle EIN.csv, der Tabelle aus der "
+                      "Lernplattform");
+    options.task = operands.front();
+    options.programs.assign(operands.begin() + 1, operands.end());
+    return options;
 }
 
-int CheckCommand(const std::vector<std::string_view>& args) {
-    bool csv = false;
-    std::vector<std::string_view> operands;
-    for (const std::string_view arg : args) {
-        if (arg == "--csv") {
-            csv = true;
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << kHelp;
-            return kAllPassed;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            PrintError("Unbekannte Option " + std::string(arg) + "; --help zeigt die Hilfe");
-            return kBadTask;
-        } else {
-            operands.push_back(arg);
-        }
-    }
-    if (operands.size() < 2) {
-        PrintError("pruefen braucht eine Aufgabendatei und mindestens ein Programm; --help zeigt "
-                   "die Hilfe");
-        return kBadTask;
-    }
-    const std::string taskFile(operands.front());
-    std::ifstream in(taskFile, std::ios::binary);
-    if (!in) {
-        PrintError(taskFile + ": Aufgabendatei nicht lesbar");
-        return kBadTask;
-    }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<TaskCase> cases;
+std::vector<TaskCase> ReadTaskFile(const std::string& path) {
+    std::string text;
     try {
-        cases = ReadTask(text);
+        text = ReadWholeFile(path);
+    } catch (const Exception&) {
+        throw Refusal(path + ": Aufgabendatei nicht lesbar");
+    }
+    try {
+        return ReadTask(text);
     } catch (const TaskError& e) {
-        std::cerr << taskFile << ":" << e.Line() << ":" << e.Column() << ": " << e.what() << "\n";
-        return kBadTask;
+        // The place in the form that editors jump to, without the closing full stop.
+        std::cerr << path << ":" << e.Line() << ":" << e.Column() << ": " << e.what() << "\n";
+        throw;
     }
-    const std::vector<std::string> files =
-        ProgramFiles(std::vector<std::string_view>(operands.begin() + 1, operands.end()));
-    if (files.empty()) {
-        PrintError("Keine .zdl-Datei in den genannten Ordnern");
-        return kBadTask;
-    }
+}
 
+// The worksheet to fill, checked against the submissions before anything runs.
+Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
+    std::string text;
+    try {
+        text = ReadWholeFile(options.worksheet);
+    } catch (const Exception& e) {
+        throw Refusal(options.worksheet +
+                      ": Bewertungstabelle nicht lesbar: " + Cp1252ToUtf8(e.Message()));
+    }
+    struct stat in {
+    }, out{};
+    if (options.output == options.worksheet ||
+        (::stat(options.worksheet.c_str(), &in) == 0 && ::stat(options.output.c_str(), &out) == 0 &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino))
+        throw Refusal("--ausgabe " + options.output +
+                      " ist die Bewertungstabelle selbst; sie bleibt, wie sie ist: geben Sie eine "
+                      "neue Datei an");
+    std::optional<Worksheet> worksheet;
+    try {
+        worksheet.emplace(std::move(text));
+    } catch (const WorksheetError& e) {
+        throw Refusal(options.worksheet + ": " + e.what());
+    }
+    if (submissions.participants.empty())
+        throw Refusal("Die Abgaben nennen keine Teilnehmer; geben Sie den Download aller Abgaben "
+                      "derselben Aufgabe an, als ZIP-Datei oder ausgepackt");
+    bool any = false;
+    for (const Participant& p : submissions.participants) {
+        if (worksheet->Has(p.number))
+            any = true;
+        else
+            submissions.warnings.push_back(p.label + " (Nummer " + p.number +
+                                           ") hat abgegeben, steht aber nicht in der "
+                                           "Bewertungstabelle; dort fehlt die Bewertung");
+    }
+    if (!any)
+        throw Refusal(options.worksheet +
+                      ": keine Teilnehmernummer der Abgaben steht in der Bewertungstabelle; "
+                      "laden Sie Abgaben und Tabelle aus derselben Aufgabe herunter");
+    return std::move(*worksheet);
+}
+
+std::vector<ProgramResult> RunCheck(const std::vector<TaskCase>& cases,
+                                    const Submissions& submissions) {
     CheckProgress progress;
-    auto check =
-        std::async(std::launch::async, [&] { return CheckPrograms(cases, files, progress); });
+    auto check = std::async(std::launch::async,
+                            [&] { return CheckPrograms(cases, submissions.programs, progress); });
     // A long check shows how far it has come, on a terminal only, until the check has ended.
     if (::isatty(STDERR_FILENO)) {
         const auto start = std::chrono::steady_clock::now();
@@ -272,19 +391,67 @@ int CheckCommand(const std::vector<std::string_view>& args) {
         if (shown)
             std::cerr << "\r\033[K" << std::flush;
     }
-    const std::vector<ProgramResult> results = check.get();
-    std::cout << (csv ? CheckTable(results) : CheckReport(results));
-    const bool allPassed = std::all_of(results.begin(), results.end(), [](const auto& r) {
-        return !r.unreadable && r.passed == r.cases;
-    });
-    return allPassed ? kAllPassed : kSomeFailed;
+    return check.get();
+}
+
+CheckExit CheckCommand(int argc, char** argv) {
+    CheckOptions options;
+    std::vector<TaskCase> cases;
+    Submissions submissions;
+    std::optional<Worksheet> worksheet;
+    try {
+        options = ParseCheckOptions(argc, argv);
+        if (options.help) {
+            std::cout << Help();
+            return CheckExit::AllPassed;
+        }
+        cases = ReadTaskFile(options.task);
+        submissions = FindSubmissions(options.programs);
+        if (submissions.programs.empty() && submissions.participants.empty()) {
+            for (const std::string& warning : submissions.warnings)
+                PrintError(warning);
+            throw Refusal("Keine .zdl-Datei in den genannten Ordnern");
+        }
+        if (!options.worksheet.empty())
+            worksheet.emplace(ReadWorksheet(options, submissions));
+    } catch (const Refusal& e) {
+        PrintError(e.what());
+        return CheckExit::Refused;
+    } catch (const SubmissionError& e) {
+        PrintError(e.what());
+        return CheckExit::Refused;
+    } catch (const TaskError&) {
+        return CheckExit::Refused;
+    }
+    for (const std::string& warning : submissions.warnings)
+        PrintError(warning);
+
+    const std::vector<ProgramResult> results = RunCheck(cases, submissions);
+    const int caseCount = static_cast<int>(cases.size());
+    std::cout << (options.csv ? CheckTable(results, caseCount, submissions)
+                              : CheckReport(results, caseCount, submissions))
+              << std::flush;
+    if (worksheet) {
+        const auto gradings = Gradings(submissions, results, caseCount);
+        try {
+            ReplaceFile(options.output, worksheet->Filled(gradings));
+        } catch (const Exception& e) {
+            PrintError(options.output + ": nicht geschrieben: " + Cp1252ToUtf8(e.Message()));
+            return CheckExit::Refused;
+        }
+        const auto entered = std::count_if(gradings.begin(), gradings.end(), [&](const Grading& g) {
+            return worksheet->Has(g.number);
+        });
+        PrintError(options.output + ": " + std::to_string(entered) +
+                   (entered == 1 ? " Bewertung" : " Bewertungen") + " eingetragen");
+    }
+    return AllPassed(results, submissions) ? CheckExit::AllPassed : CheckExit::SomeFailed;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "pruefen")
-        return CheckCommand(std::vector<std::string_view>(args.begin() + 1, args.end()));
-    return RunProgram(args);
+    if (argc > 1 && std::string_view(argv[1]) == "pruefen")
+        return static_cast<int>(CheckCommand(argc - 1, argv + 1));
+    return static_cast<int>(RunProgram(argc, argv));
 }

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Worksheet.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace zindel {
+
+namespace {
+
+// The headers as the platform writes them in English and in German.
+const std::vector<std::string> kIdentifier = {"Identifier", "ID"};
+const std::vector<std::string> kGrade = {"Grade", "Bewertung"};
+const std::vector<std::string> kFeedback = {"Feedback comments", "Feedback als Kommentar"};
+
+const std::string kAgain = "; laden Sie die Bewertungstabelle aus derselben Aufgabe erneut "
+                           "herunter";
+
+std::string At(int line) {
+    return "Zeile " + std::to_string(line) + ": ";
+}
+
+// The participant's number at the end of an identifier such as "Teilnehmer/in12345".
+std::optional<std::string> NumberOf(const std::string& identifier) {
+    std::size_t digits = identifier.size();
+    while (digits > 0 && identifier[digits - 1] >= '0' && identifier[digits - 1] <= '9')
+        --digits;
+    if (digits == identifier.size())
+        return std::nullopt;
+    return identifier.substr(digits);
+}
+
+struct Maximum {
+    std::int64_t hundredths = 0;
+    char separator = '.';
+};
+
+// A maximum grade such as "10,00" or "10.00": at most nine digits before the separator and two
+// after it.
+std::optional<Maximum> MaximumOf(const std::string& text) {
+    Maximum maximum;
+    const auto separator = text.find_first_of(",.");
+    const std::string whole = text.substr(0, separator);
+    const std::string part = separator == std::string::npos ? "" : text.substr(separator + 1);
+    const auto digits = [](const std::string& s) {
+        return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 9 || part.size() > 2 || !digits(whole) || !digits(part) ||
+        (separator != std::string::npos && part.empty()))
+        return std::nullopt;
+    if (separator != std::string::npos)
+        maximum.separator = text[separator];
+    maximum.hundredths = std::stoll(whole) * 100 +
+                         (part.empty() ? 0 : std::stoll(part + std::string(2 - part.size(), '0')));
+    return maximum;
+}
+
+std::string Html(const std::string& text) {
+    std::string html;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            html += "&amp;";
+            break;
+        case '<':
+            html += "&lt;";
+            break;
+        case '>':
+            html += "&gt;";
+            break;
+        case '"':
+            html += "&quot;";
+            break;
+        case '\'':
+            html += "&#39;";
+            break;
+        default:
+            html += c;
+        }
+    }
+    return html;
+}
+
+std::size_t Column(const std::vector<std::string>& header, const std::vector<std::string>& names,
+                   const std::string& what) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (std::find(names.begin(), names.end(), header[i]) != names.end())
+            return i;
+    throw WorksheetError("in der Bewertungstabelle fehlt die Spalte „" + names[1] + "“ („" +
+                         names[0] + "“)" + what);
+}
+
+} // namespace
+
+std::int64_t GradeHundredths(std::int64_t maximumHundredths, int passed, int cases) {
+    __extension__ using Wide = __int128;
+    const Wide numerator = Wide(maximumHundredths) * passed;
+    return static_cast<std::int64_t>((2 * numerator + cases) / (2 * Wide(cases)));
+}
+
+std::string FeedbackText(const Grading& g) {
+    if (g.file.empty()) {
+        std::string text = g.noProgram.empty() ? "kein Programm abgegeben" : g.noProgram;
+        text.front() = 'K';
+        return text + ".";
+    }
+    std::string text = std::to_string(g.passed) + " von " + std::to_string(g.cases) +
+                       (g.cases == 1 ? " Fall" : " Fällen") + " bestanden mit " + g.file + ".";
+    if (!g.failure.empty())
+        text += " Erster Fehler: " + g.failure + ".";
+    return text;
+}
+
+std::vector<Grading> Gradings(const Submissions& submissions,
+                              const std::vector<ProgramResult>& results, int cases) {
+    std::vector<Grading> gradings;
+    for (const Participant& p : submissions.participants) {
+        Grading g{p.number, 0, cases, "", "", ""};
+        if (p.programs.empty()) {
+            if (p.unreadable)
+                continue;
+            g.noProgram = NoProgram(p);
+        } else {
+            std::size_t best = p.programs.front();
+            for (const std::size_t program : p.programs)
+                if (results[program].passed > results[best].passed)
+                    best = program;
+            g.passed = results[best].passed;
+            g.file = submissions.programs[best].file;
+            if (!results[best].failures.empty())
+                g.failure = results[best].failures.front();
+        }
+        gradings.push_back(std::move(g));
+    }
+    return gradings;
+}
+
+Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
+    std::size_t i = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    if (FirstBadUtf8(text_) != text_.size())
+        throw WorksheetError("die Bewertungstabelle ist nicht in UTF-8 geschrieben; laden Sie sie "
+                             "erneut herunter oder speichern Sie sie als „CSV UTF-8“");
+
+    // The delimiter that the header line uses more, outside quotes.
+    int commas = 0, semicolons = 0;
+    bool quoted = false;
+    for (std::size_t k = i; k < text_.size() && (quoted || (text_[k] != '\n' && text_[k] != '\r'));
+         ++k) {
+        quoted ^= text_[k] == '"';
+        commas += !quoted && text_[k] == ',';
+        semicolons += !quoted && text_[k] == ';';
+    }
+    delimiter_ = semicolons > commas ? ';' : ',';
+
+    int line = 1;
+    const std::size_t n = text_.size();
+    while (i < n) {
+        Row row;
+        row.line = line;
+        for (;;) {
+            Field field;
+            field.begin = i;
+            if (i < n && text_[i] == '"') {
+                for (++i;; ++i) {
+                    if (i == n)
+                        throw WorksheetError(
+                            At(row.line) + "ein Anführungszeichen wird nicht geschlossen" + kAgain);
+                    if (text_[i] == '"') {
+                        if (i + 1 < n && text_[i + 1] == '"') {
+                            field.value += '"';
+                            ++i;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    line += text_[i] == '\n';
+                    field.value += text_[i];
+                }
+                if (i < n && text_[i] != delimiter_ && text_[i] != '\r' && text_[i] != '\n')
+                    throw WorksheetError(
+                        At(line) + "nach einem Anführungszeichen geht das Feld weiter" + kAgain);
+            } else {
+                while (i < n && text_[i] != delimiter_ && text_[i] != '\r' && text_[i] != '\n')
+                    field.value += text_[i++];
+            }
+            field.end = i;
+            row.fields.push_back(std::move(field));
+            if (i < n && text_[i] == delimiter_) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i < n && text_[i] == '\r')
+            ++i;
+        if (i < n && text_[i] == '\n')
+            ++i;
+        ++line;
+        table_.push_back(std::move(row));
+    }
+    if (table_.empty())
+        throw WorksheetError("die Bewertungstabelle ist leer" + kAgain);
+
+    std::vector<std::string> header;
+    for (const Field& field : table_.front().fields)
+        header.push_back(field.value);
+    id_ = Column(header, kIdentifier, kAgain);
+    grade_ = Column(header, kGrade,
+                    "; die Aufgabe braucht eine Bewertung mit Punkten, dann die Tabelle erneut "
+                    "herunterladen");
+    feedback_ = Column(header, kFeedback,
+                       "; schalten Sie in den Einstellungen der Aufgabe „Feedback als Kommentar“ "
+                       "ein und laden Sie die Tabelle erneut herunter");
+    if (grade_ + 1 >= header.size())
+        throw WorksheetError("in der Bewertungstabelle fehlt nach der Spalte „Bewertung“ die "
+                             "Bestwertung" +
+                             kAgain);
+    const std::size_t needed = std::max({id_, grade_ + 1, feedback_});
+    for (std::size_t r = 1; r < table_.size(); ++r) {
+        const Row& row = table_[r];
+        if (row.fields.size() == 1 && row.fields.front().value.empty())
+            continue;
+        if (row.fields.size() <= needed)
+            throw WorksheetError(At(row.line) + "die Zeile hat nur " +
+                                 std::to_string(row.fields.size()) + " Spalten statt " +
+                                 std::to_string(header.size()) + kAgain);
+        const std::string& identifier = row.fields[id_].value;
+        const auto number = NumberOf(identifier);
+        if (!number)
+            throw WorksheetError(At(row.line) + "„" + identifier +
+                                 "“ ist keine Kennung wie „Teilnehmer/in12345“" + kAgain);
+        if (!MaximumOf(row.fields[grade_ + 1].value))
+            throw WorksheetError(At(row.line) + "die Bestwertung „" + row.fields[grade_ + 1].value +
+                                 "“ ist keine Zahl wie 10,00; nur eine Bewertung mit Punkten "
+                                 "lässt sich eintragen");
+        const auto [before, added] = rows_.emplace(*number, r);
+        if (!added)
+            throw WorksheetError(At(row.line) + "die Kennung „" + identifier +
+                                 "“ steht schon in Zeile " +
+                                 std::to_string(table_[before->second].line) + kAgain);
+    }
+}
+
+std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
+    const auto cell = [&](const std::string& value) {
+        if (value.find_first_of(std::string{delimiter_, '"', '\r', '\n'}) == std::string::npos)
+            return value;
+        std::string quoted = "\"";
+        for (const char c : value)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return quoted + "\"";
+    };
+    struct Change {
+        std::size_t begin, end;
+        std::string bytes;
+    };
+    std::vector<Change> changes;
+    for (const Grading& g : gradings) {
+        const auto at = rows_.find(g.number);
+        if (at == rows_.end())
+            continue;
+        const Row& row = table_[at->second];
+        const Maximum maximum = *MaximumOf(row.fields[grade_ + 1].value);
+        const std::int64_t grade = GradeHundredths(maximum.hundredths, g.passed, g.cases);
+        const std::string hundredths = std::to_string(grade % 100);
+        const std::string gradeText = std::to_string(grade / 100) + maximum.separator +
+                                      (hundredths.size() == 1 ? "0" : "") + hundredths;
+        for (const auto& [column, value] :
+             {std::pair{grade_, gradeText}, std::pair{feedback_, Html(FeedbackText(g))}}) {
+            const Field& field = row.fields[column];
+            changes.push_back({field.begin, field.end, cell(value)});
+        }
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const Change& a, const Change& b) { return a.begin < b.begin; });
+    std::string filled;
+    std::size_t copied = 0;
+    for (const Change& change : changes) {
+        filled.append(text_, copied, change.begin - copied);
+        filled += change.bytes;
+        copied = change.end;
+    }
+    filled.append(text_, copied);
+    return filled;
+}
+
+} // namespace zindel
