@@ -3,29 +3,20 @@
 #include "ClassFixture.h"
 #include "TempDir.h"
 #include "WorksheetFixture.h"
+#include "ZindelRunProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace {
 
-struct Result {
-    std::string out;
-    std::string err;
-    int status;
-};
+using Result = ZindelRunResult;
 
 Result RunZindel(const std::string& args) {
-    TempDir dir;
-    const std::string command =
-        std::string(ZINDEL_RUN) + " " + args + " >" + (dir / "out") + " 2>" + (dir / "err");
-    const int raw = std::system(command.c_str());
-    return {TempDir::Read(dir / "out"), TempDir::Read(dir / "err"),
-            WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};
+    return RunZindelRun(args);
 }
 
 std::string Data(const std::string& name) {
