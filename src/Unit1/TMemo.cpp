@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TMemo.h"
 
+#include "FocusStyle.h"
+
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -18,6 +21,16 @@ bool HoldsData(const QMimeData* source) {
 } // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {}
+
+// The panel shows its focus as every control of the window does, inside its frame.
+void TMemo::paintEvent(QPaintEvent* event) {
+    QPlainTextEdit::paintEvent(event);
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QPainter painter(viewport());
+        PaintFocusMark(painter, viewport()->rect().adjusted(-2, -2, 2, 2),
+                       palette().color(QPalette::Base));
+    }
+}
 
 int TMemo::Room() const {
     const QTextCursor cursor = textCursor();

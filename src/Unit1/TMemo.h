@@ -24,6 +24,7 @@ public:
     explicit TMemo(QWidget* parent);
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -2,6 +2,7 @@
 #include "TApplication.h"
 
 #include "Dialogs.h"
+#include "FocusStyle.h"
 #include "TextCrossing.h"
 
 #include "zindel.xpm"
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
-#include <QStyleFactory>
 #include <QWindow>
 
 namespace zindel {
@@ -60,7 +60,7 @@ void ShowStopBox(const QString& title, const QString& text, const QWidget* over 
 
 TApplication::TApplication() {
     // The same look on every desktop, whatever style it prefers: the row pitch follows from it.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new FocusStyle);
     // The toolkit's file dialog keeps a history in the user's settings. The program keeps
     // nothing between runs, so settings are read from and written to a place that cannot be.
     for (const auto format : {QSettings::NativeFormat, QSettings::IniFormat})
