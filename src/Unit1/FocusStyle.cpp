@@ -5,6 +5,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <cmath>
+
 namespace zindel {
 
 namespace {
@@ -15,12 +17,23 @@ bool MarksFocus(const QStyleOption& option) {
            (option.state & QStyle::State_KeyboardFocusChange);
 }
 
+// The relative luminance of a colour, as the accessibility guidelines reckon contrast with it.
+double Luminance(const QColor& colour) {
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
 } // namespace
 
 FocusStyle::FocusStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
 void PaintFocusMark(QPainter& painter, const QRect& control, const QColor& background) {
-    const QColor mark = background.lightnessF() > 0.5 ? Qt::black : Qt::white;
+    // Black or white, whichever stands out more: against black the contrast is (L + 0.05) / 0.05,
+    // against white 1.05 / (L + 0.05); they are equal at L = 0.179.
+    const QColor mark = Luminance(background) > 0.179 ? Qt::black : Qt::white;
     const QRect outer = control.adjusted(2, 2, -2, -2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
