@@ -10,9 +10,8 @@ namespace zindel {
 // The toolkit's Fusion style, the same look on every desktop, with a focus mark that a pupil
 // can see: Fusion marks a focused button with a thin line in the highlight colour, which on a
 // blue count button hardly shows. The control that the keyboard moved the focus to gets a
-// frame two pixels wide, two pixels inside its edge, black on a light control and white on a
-// dark one, which stands out from what it covers by far more than 3:1. Nothing else is drawn
-// differently.
+// ring two pixels wide, two pixels inside its edge, black or white, whichever stands out more
+// from what the control shows there. Nothing else is drawn differently.
 class FocusStyle : public QProxyStyle {
     Q_OBJECT
 
@@ -27,7 +26,7 @@ public:
                             QPainter* painter, const QWidget* widget = nullptr) const override;
 };
 
-// The mark itself, over a control of the given background colour.
+// The mark of a control that shows one plain colour under it.
 void PaintFocusMark(QPainter& painter, const QRect& control, const QColor& background);
 
 } // namespace zindel
