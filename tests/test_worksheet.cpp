@@ -42,6 +42,30 @@ TEST(Worksheet, AGermanWorksheetGetsGradesAndFeedbackAndKeepsEveryOtherByte) {
     EXPECT_EQ(sheet.Filled({}), kGermanWorksheet);
 }
 
+TEST(Worksheet, HeadersInAnotherCaseOrWithBlanksAndAnUnknownIdentifierHeaderStillServe) {
+    // As a spreadsheet or another language pack may leave the header: the identifier's column is
+    // then the first, whose cells end in the participants' numbers.
+    const auto reheaded = [](std::string text) {
+        for (const auto& [from, to] :
+             {std::pair{"ID,", "Kennung,"}, std::pair{",Bewertung,", ", BEWERTUNG ,"},
+              std::pair{"\"Feedback als Kommentar\"", "feedback als kommentar"}}) {
+            const auto at = text.find(from);
+            text.replace(at, std::string(from).size(), to);
+        }
+        return text;
+    };
+    const Worksheet sheet(reheaded(kGermanWorksheet));
+    EXPECT_TRUE(sheet.Has("1006"));
+    EXPECT_EQ(sheet.Filled(kClassGradings), reheaded(kGermanWorksheetFilled));
+    // Without the known header, a first column of other words is no identifier.
+    EXPECT_EQ(Refusal("Name,Bewertung,Bestwertung,Feedback als Kommentar\nMax,,10,\n"),
+              "in der Bewertungstabelle fehlt die Spalte „ID“ („Identifier“); laden Sie die "
+              "Bewertungstabelle aus derselben Aufgabe erneut herunter");
+    EXPECT_EQ(Refusal("Name,Bewertung,Bestwertung,Feedback als Kommentar\n1001,,10,\n"),
+              "in der Bewertungstabelle fehlt die Spalte „ID“ („Identifier“); laden Sie die "
+              "Bewertungstabelle aus derselben Aufgabe erneut herunter");
+}
+
 TEST(Worksheet, AnEnglishWorksheetKeepsItsDecimalPoint) {
     const std::string head = "\xEF\xBB\xBF"
                              "Identifier,\"Full name\",Status,Grade,\"Maximum Grade\",\"Last "

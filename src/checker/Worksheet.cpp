@@ -83,13 +83,36 @@ std::string Html(const std::string& text) {
     return html;
 }
 
-std::size_t Column(const std::vector<std::string>& header, const std::vector<std::string>& names,
-                   const std::string& what) {
+// A header as a spreadsheet may have left it: blanks around it and the case of its letters do
+// not count.
+std::string Plain(const std::string& header) {
+    const auto first = header.find_first_not_of(" \t");
+    const auto last = header.find_last_not_of(" \t");
+    std::string plain = first == std::string::npos ? "" : header.substr(first, last - first + 1);
+    for (char& c : plain)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return plain;
+}
+
+std::optional<std::size_t> FindColumn(const std::vector<std::string>& header,
+                                      const std::vector<std::string>& names) {
     for (std::size_t i = 0; i < header.size(); ++i)
-        if (std::find(names.begin(), names.end(), header[i]) != names.end())
-            return i;
+        for (const std::string& name : names)
+            if (Plain(header[i]) == Plain(name))
+                return i;
+    return std::nullopt;
+}
+
+[[noreturn]] void Missing(const std::vector<std::string>& names, const std::string& what) {
     throw WorksheetError("in der Bewertungstabelle fehlt die Spalte „" + names[1] + "“ („" +
                          names[0] + "“)" + what);
+}
+
+std::size_t Column(const std::vector<std::string>& header, const std::vector<std::string>& names,
+                   const std::string& what) {
+    if (const auto column = FindColumn(header, names))
+        return *column;
+    Missing(names, what);
 }
 
 } // namespace
@@ -207,7 +230,25 @@ Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
     std::vector<std::string> header;
     for (const Field& field : table_.front().fields)
         header.push_back(field.value);
-    id_ = Column(header, kIdentifier, kAgain);
+    // The identifier's header differs from one language of the platform to the next; where it
+    // is not known, the first column is the identifier when each of its cells is a word that
+    // ends in a number, such as "Teilnehmer/in12345".
+    if (const auto id = FindColumn(header, kIdentifier)) {
+        id_ = *id;
+    } else {
+        bool identifiers = table_.size() > 1;
+        for (std::size_t r = 1; r < table_.size() && identifiers; ++r) {
+            const Row& row = table_[r];
+            const std::string& cell = row.fields.front().value;
+            if (row.fields.size() == 1 && cell.empty())
+                continue; // a blank line
+            const auto number = NumberOf(cell);
+            identifiers = number && number->size() < cell.size();
+        }
+        if (!identifiers)
+            Missing(kIdentifier, kAgain);
+        id_ = 0;
+    }
     grade_ = Column(header, kGrade,
                     "; die Aufgabe braucht eine Bewertung mit Punkten, dann die Tabelle erneut "
                     "herunterladen");
