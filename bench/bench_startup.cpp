@@ -39,7 +39,10 @@ void Measure(Session& x, const std::string& program, const std::string& title, i
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    if (v.empty())
+        return 0;
+    const std::size_t middle = v.size() / 2;
+    return v.size() % 2 ? v[middle] : (v[middle - 1] + v[middle]) / 2;
 }
 
 } // namespace
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     const double zt = Median(zindel.milliseconds), mt = Median(minimal.milliseconds);
     const double zm = Median(zindel.peakMegabytes), mm = Median(minimal.peakMegabytes);
     std::printf("start-up to first frame, median of %d: simulator %.1f ms, minimal window %.1f ms, "
-                "ratio %.2f (goal at most 1.5)\n",
+                "ratio %.2f (goal at most 1.3)\n",
                 runs, zt, mt, zt / mt);
     std::printf("peak memory, median of %d: simulator %.1f MB, minimal window %.1f MB, ratio %.2f "
                 "(goal at most 1.3)\n",

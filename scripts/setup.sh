@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # openbox as the window manager; Weston with Qt's Wayland platform; ImageMagick to read the
 # screen as shown; the desktop entry's validator.
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
-libgtest-dev libzip-dev \
+libgtest-dev libzip-dev libfontconfig-dev \
 xvfb xauth x11-utils libx11-dev libxtst-dev openbox weston qt6-wayland imagemagick \
 desktop-file-utils dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 $*"
 

@@ -32,17 +32,47 @@ template <class Inside> void TCanvas::FillFigure(int x1, int y1, int x2, int y2,
     const int top = std::max(y1, 0);
     const int right = std::min(x2, picture_.width());
     const int bottom = std::min(y2, picture_.height());
+    if (left >= right || top >= bottom)
+        return;
+    // A row of a figure is one run of pixels, so it is known by the run's ends within the
+    // columns the outline looks at: the picture's and one either side. Asking inside() only
+    // near the ends keeps the start-up's eight boxes from costing millions of calls.
+    struct Run {
+        int from, to; // [from, to); empty as right + 1, right + 1
+    };
+    const auto run = [&](int y) {
+        Run r{left - 1, right + 1};
+        while (r.from < r.to && !inside(r.from, y))
+            ++r.from;
+        while (r.to > r.from && !inside(r.to - 1, y))
+            --r.to;
+        return r;
+    };
     const QRgb pen = PenColor.rgb();
     const QRgb brush = BrushColor.rgb();
+    Run above = run(top - 1);
+    Run here = run(top);
     for (int y = top; y < bottom; ++y) {
+        const Run below = run(y + 1);
         auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(y));
-        for (int x = left; x < right; ++x) {
-            if (!inside(x, y))
-                continue;
-            const bool edge =
-                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-            line[x] = edge ? pen : brush;
+        const auto paint = [&](int from, int to, QRgb colour) {
+            from = std::max(from, left);
+            to = std::min(to, right);
+            if (from < to)
+                std::fill(line + from, line + to, colour);
+        };
+        // The outline: the run's ends and wherever the row above or below has no pixel.
+        const int inFrom = std::max({here.from + 1, above.from, below.from});
+        const int inTo = std::min({here.to - 1, above.to, below.to});
+        if (inFrom < inTo) {
+            paint(here.from, inFrom, pen);
+            paint(inFrom, inTo, brush);
+            paint(inTo, here.to, pen);
+        } else {
+            paint(here.from, here.to, pen);
         }
+        above = here;
+        here = below;
     }
 }
 

@@ -32,7 +32,8 @@ public:
 
 private:
     // Paints the pixels of [x1, x2) x [y1, y2) for which inside() holds: brush where all four
-    // neighbours are inside too, pen on the edge.
+    // neighbours are inside too, pen on the edge. The pixels inside() takes in each row must
+    // be one run, as they are in a rectangle, a rounded rectangle and an ellipse.
     template <class Inside> void FillFigure(int x1, int y1, int x2, int y2, Inside inside);
     void Line(QPoint from, QPoint to, QRgb colour);
     void Plot(int x, int y, QRgb colour);

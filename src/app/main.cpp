@@ -8,14 +8,46 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fontconfig/fontconfig.h>
+
+#include <clocale>
+#include <cstdlib>
 #include <memory>
+#include <thread>
+
+namespace {
+
+// Reading the font configuration takes a good part of the start-up and needs no display, so it
+// is read while the toolkit connects to the display, on a second core where there is one. Not
+// when the environment holds a launcher's startup id: the toolkit takes that out of the
+// environment meanwhile, and the configuration is found through the environment.
+std::jthread ReadFontConfiguration() {
+    if (std::getenv("DESKTOP_STARTUP_ID") || std::getenv("XDG_ACTIVATION_TOKEN"))
+        return {};
+    return std::jthread([] {
+        // A locale of its own: the toolkit sets the process's locale meanwhile.
+        const locale_t classic = newlocale(LC_ALL_MASK, "C", locale_t{});
+        if (!classic)
+            return;
+        uselocale(classic);
+        FcInit();
+        uselocale(LC_GLOBAL_LOCALE);
+        freelocale(classic);
+    });
+}
+
+} // namespace
 
 int main(int, char* argv[]) {
     // The program reads no command line: the toolkit sees the program's name alone, so that no
     // word after it can change the window.
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
+    std::jthread fontConfiguration = ReadFontConfiguration();
     QApplication toolkit(toolkitArgc, toolkitArgv);
+    // Before the first font: the toolkit then finds the configuration read.
+    if (fontConfiguration.joinable())
+        fontConfiguration.join();
     const QString module = QFileInfo(QFile::decodeName(argv[0])).fileName();
 
     std::unique_ptr<zindel::TApplication> application;
