@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -340,4 +342,29 @@ TEST(Check, ProgressCountsTheCasesOfAllProgramsOnTheTerminalOfTheStandardError) 
     ASSERT_EQ(std::system(errorToFile.c_str()) >> 8, 1);
     EXPECT_EQ(TempDir::Read(dir / "err"), "");
     EXPECT_EQ(TempDir::Read(dir / "terminal").find("Geprüft"), std::string::npos);
+}
+
+TEST(Check, AFolderLeftOutUnreadMakesTheStatusOneThoughEveryProgramPasses) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "klasse/fertig");
+    std::filesystem::create_directories(dir / "klasse/geheim");
+    std::filesystem::copy_file(std::string(ZINDEL_DATA) + "/schueler/richtig.zdl",
+                               dir / "klasse/fertig/richtig.zdl");
+    std::filesystem::permissions(dir / "klasse/geheim", std::filesystem::perms::none);
+    TempDir::Write(dir / "aufgabe.txt", kMultiplication);
+    // Root reads any folder; without those privileges it reads as a pupil's account does.
+    const std::string asPupil =
+        ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+    const std::string command = asPupil + ZINDEL_RUN + " pruefen " + (dir / "aufgabe.txt") + " " +
+                                (dir / "klasse") + " >" + (dir / "out") + " 2>" + (dir / "err");
+    const int raw = std::system(command.c_str());
+    std::filesystem::permissions(dir / "klasse/geheim", std::filesystem::perms::owner_all);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_EQ(TempDir::Read(dir / "out"),
+              (dir / "klasse/fertig/richtig.zdl") +
+                  ": 51/51 bestanden\nZusammen: 1 von 1 Programm besteht alle 51 Fälle.\n");
+    const std::string err = TempDir::Read(dir / "err");
+    EXPECT_NE(err.find((dir / "klasse/geheim") + ": Ordner nicht lesbar"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("übersprungen"), std::string::npos) << err;
 }

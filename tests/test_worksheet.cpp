@@ -112,6 +112,20 @@ TEST(Worksheet, FeedbackIsEscapedForHtml) {
                      "&lt;a&amp;b&gt;&quot;&#39;.zdl.\n");
 }
 
+TEST(Worksheet, AMaximumAsASpreadsheetShortenedItCountsAsWritten) {
+    // 10,5 is ten and a half: half of it is 5,25, not half of 10,05.
+    const std::string head = "ID,Bewertung,Bestwertung,Feedback als Kommentar\n";
+    const Worksheet sheet(head + "Teilnehmer/in1001,,\"10,5\",\nTeilnehmer/in1002,,20,\n");
+    EXPECT_EQ(sheet.Filled({{"1001", 1, 2, "a.zdl", "R1=1: erwartet R2=1, erhalten R2=0", ""},
+                            {"1002", 3, 4, "b.zdl", "R1=2: erwartet R2=2, erhalten R2=0", ""}}),
+              head +
+                  // The feedback holds a comma, so it is quoted.
+                  "Teilnehmer/in1001,\"5,25\",\"10,5\",\"1 von 2 Fällen bestanden mit a.zdl. "
+                  "Erster Fehler: R1=1: erwartet R2=1, erhalten R2=0.\"\n"
+                  "Teilnehmer/in1002,15.00,20,\"3 von 4 Fällen bestanden mit b.zdl. Erster "
+                  "Fehler: R1=2: erwartet R2=2, erhalten R2=0.\"\n");
+}
+
 TEST(Worksheet, GradesAreRoundedHalfAwayFromZeroToHundredths) {
     const struct {
         std::int64_t maximum; // in hundredths
