@@ -4,7 +4,7 @@
 # scratch copy of the project, builds it, runs the test suite (without the random monkey) and
 # prints a table: caught (with the first test that failed), SURVIVED (no test failed), HANG
 # (a test ran out of time) or no build.
-# Takes about a minute a fault. Pass a word to try only the faults whose description holds it.
+# Takes up to a minute a fault; a caught fault stops the suite at its first failure. Pass a word to try only the faults whose description holds it.
 set -eu
 cd "$(dirname "$0")/.."
 only="${1:-}"
@@ -47,7 +47,7 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
         # Temporary folders inside the scratch copy: a test that a fault makes crash leaves
         # its folder behind, and it goes with the copy.
         elif (cd "$scratch/build" && TMPDIR="$scratch/tmp" ctest -E Monkey -j"$(nproc)" \
-                  --no-tests=error >"$scratch/test.log" 2>&1); then
+                  --stop-on-failure --no-tests=error >"$scratch/test.log" 2>&1); then
             result="SURVIVED"; survived=$((survived + 1))
         elif grep -q "Timeout" "$scratch/test.log"; then
             result="HANG"; hangs=$((hangs + 1))
