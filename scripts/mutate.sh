@@ -39,7 +39,7 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
     "to:   "*)
         to="${line#to:   }"
         if [ -n "$only" ] && ! printf '%s' "$describe" | grep -q -- "$only"; then continue; fi
-        cp "$file" "$scratch/$file.orig"
+        cp "$scratch/$file" "$scratch/$file.orig"
         if ! apply "$scratch/$file" "$from" "$to" 2>"$scratch/apply.log"; then
             result="bad entry: $(cat "$scratch/apply.log")"
         elif ! cmake --build "$scratch/build" -j"$(nproc)" >"$scratch/build.log" 2>&1; then
