@@ -295,6 +295,13 @@ TEST_F(CommandTest, TheLongestTextACellEditsAndAPasteOverASelection) {
     EXPECT_TRUE(cell->isReadOnly());
     EXPECT_EQ(cell->Text().size(), TEdit::kLongestEditable + 1);
     EXPECT_TRUE(cell->Text().startsWith(QStringLiteral("xya")));
+
+    // An empty clipboard pasted over a selection takes the selection away, as a field does.
+    cell->SetText(QStringLiteral("jmp"));
+    cell->setSelection(1, 2);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(F().windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(cell->Text(), "j");
 }
 
 TEST_F(CommandTest, TheHelpPanelCountsASelectionItReplacesAsRoom) {

@@ -264,9 +264,20 @@ TEST_F(FileTest, CancelledDialogsChangeNothingAndEachKeepsItsOwnName) {
     EXPECT_EQ(Texts(), before);
     EXPECT_EQ(TempDir::Read(dir / "b.zdl"), InitialProgramBytes());
 
-    // Still the same names after the cancelled dialogs.
-    EXPECT_EQ(WithDialog([&] { Button("Button2")->click(); }, QString()), Q(dir / "b.zdl"));
-    EXPECT_EQ(WithDialog([&] { Button("load")->click(); }, QString()), Q(dir / "a.zdl"));
+    // Still the same names after the cancelled dialogs, even where a name was typed before
+    // the cancel.
+    for (const auto& [button, confirmed] :
+         {std::pair{"Button2", Q(dir / "b.zdl")}, std::pair{"load", Q(dir / "a.zdl")}}) {
+        SCOPED_TRACE(button);
+        AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                ->setText(Q(dir / "getippt.zdl"));
+            dialog.reject();
+        });
+        Button(button)->click();
+        DropDialogAnswers();
+        EXPECT_EQ(WithDialog([&] { Button(button)->click(); }, QString()), confirmed);
+    }
 }
 
 TEST_F(FileTest, ARandomBinaryFileComesBackAsTheFormatReadsIt) {
