@@ -490,6 +490,11 @@ TEST_F(WindowTest, ApplicationErrorText) {
     EXPECT_TRUE(text.endsWith(".\nFile not found."));
     EXPECT_TRUE(TApplication::ApplicationErrorText("E", "m", &where, "Ende.").endsWith("\nEnde."));
     EXPECT_TRUE(TApplication::ApplicationErrorText("E", "m", &where, "").endsWith(".\n"));
+    // The place as all the hexadecimal digits of an address, in capitals.
+    const auto* place = reinterpret_cast<const void*>(quintptr(0xABCDEF));
+    EXPECT_EQ(TApplication::ApplicationErrorText("E", "m", place, "x"),
+              QString("Exception E in module m at %1.\nx.")
+                  .arg(sizeof(void*) == 8 ? "0000000000ABCDEF" : "00ABCDEF"));
 }
 
 #include "zindel.xpm"
