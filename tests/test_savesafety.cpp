@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -58,7 +59,8 @@ void Save(const std::string& path, const std::string& bytes) {
     // The bytes are a whole program: one text a line.
     std::vector<std::string> lines;
     for (std::size_t at = 0; at < bytes.size();) {
-        const auto end = bytes.find("\r\n", at);
+        // A last line without its line end ends the bytes.
+        const auto end = std::min(bytes.find("\r\n", at), bytes.size());
         lines.push_back(bytes.substr(at, end - at));
         at = end + 2;
     }
