@@ -218,7 +218,8 @@ TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
         {"load a missing file", [&] { return LoadFailure(Q(dir / "missing.zdl")); },
          "File not found."},
         {"load a folder", [&] { return LoadFailure(Q(dir / "folder")); }, "File access denied."},
-        {"load a device", [&] { return LoadFailure("/dev/zero"); }, "File access denied."},
+        // A device that ends at once: one that took it for a file fails here, not never.
+        {"load a device", [&] { return LoadFailure("/dev/null"); }, "File access denied."},
         {"load a pipe", [&] { return LoadFailure(Q(dir / "pipe")); }, "File access denied."},
         {"save into a missing folder", [&] { return SaveFailure(Q(dir / "no/p.zdl")); },
          "Invalid filename."},

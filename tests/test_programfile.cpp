@@ -216,7 +216,8 @@ TEST(ProgramFile, FailuresCarryTheirCodeAndMessage) {
         {"load missing folder", load(dir / "nofolder/p.zdl"), 3, "Invalid filename"},
         {"load empty name", load(""), 3, "Invalid filename"},
         {"load a folder", load(dir / "folder"), 5, "File access denied"},
-        {"load a device", load("/dev/zero"), 5, "File access denied"},
+        // A device that ends at once: one that took it for a file fails here, not never.
+        {"load a device", load("/dev/null"), 5, "File access denied"},
         {"save into missing folder", save(dir / "nofolder/p.zdl"), 3, "Invalid filename"},
         {"save onto a folder", save(dir / "folder"), 5, "File access denied"},
         {"save onto a full device", save("/dev/full"), 112, "I/O error 112"},
