@@ -13,8 +13,14 @@ sh scripts/package.sh
 
 sh scripts/fuzz.sh 20 check
 
+# The leak checker reads its suppressions as the user a test's child runs as, who may not
+# enter the folder the project lies in: a copy that every user can read.
+suppressions=$(mktemp /tmp/zindel-lsan-XXXXXX.supp)
+trap 'rm -f "$suppressions"' EXIT
+cp tests/lsan.supp "$suppressions"
+chmod 644 "$suppressions"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZINDEL_WERROR=ON -DZINDEL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp" \
+    LSAN_OPTIONS="suppressions=$suppressions" \
     ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$(nproc)"
