@@ -4,7 +4,8 @@
 # scratch copy of the project, builds it, runs the test suite (without the random monkey) and
 # prints a table: caught (with the first test that failed), SURVIVED (no test failed), HANG
 # (a test ran out of time) or no build.
-# Takes up to a minute a fault; a caught fault stops the suite at its first failure. Pass a word to try only the faults whose description holds it.
+# Takes up to a minute a fault; a caught fault stops the suite at its first failure. Pass a
+# word to try only the faults whose description holds it.
 set -eu
 cd "$(dirname "$0")/.."
 only="${1:-}"

@@ -15,10 +15,11 @@ struct ZindelRunResult {
     int status;
 };
 
-inline ZindelRunResult RunZindelRun(const std::string& args) {
+// launcher: words before the program, such as a command that starts it with fewer rights.
+inline ZindelRunResult RunZindelRun(const std::string& args, const std::string& launcher = "") {
     TempDir dir;
     const std::string command =
-        std::string(ZINDEL_RUN) + " " + args + " >" + (dir / "out") + " 2>" + (dir / "err");
+        launcher + ZINDEL_RUN + " " + args + " >" + (dir / "out") + " 2>" + (dir / "err");
     const int raw = std::system(command.c_str());
     return {TempDir::Read(dir / "out"), TempDir::Read(dir / "err"),
             WIFEXITED(raw) ? WEXITSTATUS(raw) : -1};

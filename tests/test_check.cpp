@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <random>
 #include <regex>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -355,16 +354,14 @@ TEST(Check, AFolderLeftOutUnreadMakesTheStatusOneThoughEveryProgramPasses) {
     // Root reads any folder; without those privileges it reads as a pupil's account does.
     const std::string asPupil =
         ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
-    const std::string command = asPupil + ZINDEL_RUN + " pruefen " + (dir / "aufgabe.txt") + " " +
-                                (dir / "klasse") + " >" + (dir / "out") + " 2>" + (dir / "err");
-    const int raw = std::system(command.c_str());
+    const ZindelRunResult run =
+        RunZindelRun("pruefen " + (dir / "aufgabe.txt") + " " + (dir / "klasse"), asPupil);
     std::filesystem::permissions(dir / "klasse/geheim", std::filesystem::perms::owner_all);
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
-    EXPECT_EQ(TempDir::Read(dir / "out"),
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
               (dir / "klasse/fertig/richtig.zdl") +
                   ": 51/51 bestanden\nZusammen: 1 von 1 Programm besteht alle 51 Fälle.\n");
-    const std::string err = TempDir::Read(dir / "err");
-    EXPECT_NE(err.find((dir / "klasse/geheim") + ": Ordner nicht lesbar"), std::string::npos)
-        << err;
-    EXPECT_NE(err.find("übersprungen"), std::string::npos) << err;
+    EXPECT_NE(run.err.find((dir / "klasse/geheim") + ": Ordner nicht lesbar"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("übersprungen"), std::string::npos) << run.err;
 }
