@@ -295,6 +295,11 @@ TEST_F(WindowTest, ClickedMatchIsOnTheScreenAtOnce) {
     EXPECT_EQ(Pixel(3, 5, 30), kBlue);
     EXPECT_EQ(Pixel(3, 14, 30), kBlue);
     EXPECT_EQ(Pixel(3, 9, 63), kBlue);
+    // The other boxes stay empty.
+    for (int reg : {1, 2, 4, 5, 6, 7, 8}) {
+        EXPECT_EQ(Pixel(reg, 9, 9), kBlue) << reg;
+        EXPECT_EQ(Pixel(reg, 9, 30), kBlue) << reg;
+    }
 }
 
 TEST_F(WindowTest, TwentyTwoMatchesFitTheTwentyThirdReachesTheEdge) {

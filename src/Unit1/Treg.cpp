@@ -47,6 +47,12 @@ TCanvas& TImage::Canvas() {
     return *canvas_;
 }
 
+void TImage::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    canvas_.emplace(picture_);
+    update();
+}
+
 void TImage::paintEvent(QPaintEvent*) {
     QPainter(this).drawImage(0, 0, picture_);
 }

@@ -22,6 +22,8 @@ public:
 
     TCanvas& Canvas();
     const QImage& Picture() const { return picture_; }
+    // Shows the picture as this control's own; painting on it later copies it first.
+    void SetPicture(const QImage& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

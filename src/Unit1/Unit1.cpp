@@ -162,7 +162,9 @@ void TForm1::FormCreate() {
     FitScrollRange();
 }
 
-// Each box is painted as soon as it stands in its place, before the next is made.
+// Each box is painted as soon as it stands in its place, before the next is made. New boxes
+// look alike, so the first one's picture is shared by the others until their first match:
+// the window then starts without painting, and touching the memory of, seven more.
 void TForm1::CreateRegisterBoxes(const Layout& layout) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* box = new Treg(ui.Panel1);
@@ -171,7 +173,10 @@ void TForm1::CreateRegisterBoxes(const Layout& layout) {
                          layout.rowHeight);
         box->show();
         RegisterBoxes[reg - 1] = box;
-        PaintNewBox(*box, palette().color(QPalette::Button));
+        if (reg > 1 && box->size() == Box(1).size())
+            box->SetPicture(Box(1).Picture());
+        else
+            PaintNewBox(*box, palette().color(QPalette::Button));
     }
 }
 
