@@ -59,9 +59,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     Figures zindel, minimal;
+    // Each program goes first in every other round, so that neither gains from its place.
     for (int i = 0; i < runs; ++i) {
-        Measure(x, argv[1], "Der Zindel-Computer", 755, 143, 0x0000FF, zindel);
-        Measure(x, argv[2], "minimal", 10, 10, 0xEFEFEF, minimal);
+        const auto simulator = [&] {
+            Measure(x, argv[1], "Der Zindel-Computer", 755, 143, 0x0000FF, zindel);
+        };
+        const auto empty = [&] { Measure(x, argv[2], "minimal", 10, 10, 0xEFEFEF, minimal); };
+        if (i % 2 == 0) {
+            simulator();
+            empty();
+        } else {
+            empty();
+            simulator();
+        }
     }
     const double zt = Median(zindel.milliseconds), mt = Median(minimal.milliseconds);
     const double zm = Median(zindel.peakMegabytes), mm = Median(minimal.peakMegabytes);

@@ -28,7 +28,7 @@ ms=$(( (end - start) / 1000000 ))
 echo "$steps steps in $ms ms: $(( steps * 1000 / ms )) steps per second"
 
 echo "== start-up and peak memory under Xvfb at 1024 x 768"
-sh tests/with-x.sh $b/bench/bench_startup $b/src/app/zindel $b/bench/minimal_window 10
+sh tests/with-x.sh $b/bench/bench_startup $b/src/app/zindel $b/bench/minimal_window 20
 
 echo "== the window under Xvfb"
 sh tests/with-x.sh $b/bench/bench_window all "$seconds"

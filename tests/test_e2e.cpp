@@ -145,9 +145,14 @@ TEST(Start, UsingBothDialogsLeavesNothingInTheHomeFolderButTheSavedFile) {
         const int before = x.MappedWindows();
         x.Click(196, 32); // "Laden"
         ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() > before; })) << "no open dialog";
+        // A key can come before the busy dialog takes the focus: it is pressed again then.
         std::this_thread::sleep_for(300ms);
-        x.Key(XK_Escape);
-        ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() == before; }));
+        bool cancelled = false;
+        for (int i = 0; i < 3 && !cancelled; ++i) {
+            x.Key(XK_Escape);
+            cancelled = WaitFor([&] { return x.MappedWindows() == before; }, 3s);
+        }
+        ASSERT_TRUE(cancelled) << "the open dialog stayed open";
         x.Click(84, 32); // "Speichern"
         ASSERT_TRUE(WaitFor([&] { return x.MappedWindows() > before; })) << "no save dialog";
         std::this_thread::sleep_for(300ms);
