@@ -269,8 +269,13 @@ TEST_F(WindowTest, NewBoxHasFaceColouredWedgesInsideABlackFrame) {
     for (int reg = 1; reg <= 8; ++reg) {
         SCOPED_TRACE(reg);
         ASSERT_EQ(Box(reg)->Picture().size(), QSize(277, 68));
-        for (QPoint corner : {QPoint(0, 0), QPoint(276, 0), QPoint(0, 67), QPoint(276, 67)})
-            EXPECT_EQ(Pixel(reg, corner.x(), corner.y()), kBlack);
+        // The frame: every pixel on the picture's edge is black, in the wedges as elsewhere.
+        for (int x = 0; x < 277; ++x)
+            for (int y : {0, 67})
+                ASSERT_EQ(Pixel(reg, x, y), kBlack) << x << "," << y;
+        for (int y = 0; y < 68; ++y)
+            for (int x : {0, 276})
+                ASSERT_EQ(Pixel(reg, x, y), kBlack) << x << "," << y;
         for (QPoint wedge : {QPoint(1, 1), QPoint(275, 1), QPoint(1, 66), QPoint(275, 66)})
             EXPECT_EQ(Pixel(reg, wedge.x(), wedge.y()), face);
         EXPECT_EQ(Pixel(reg, 0, 34), kBlack);  // rounded outline on the left edge
