@@ -162,9 +162,10 @@ void TForm1::FormCreate() {
     FitScrollRange();
 }
 
-// Each box is painted as soon as it stands in its place, before the next is made. New boxes
-// look alike, so the first one's picture is shared by the others until their first match:
-// the window then starts without painting, and touching the memory of, seven more.
+// Each box gets its picture as soon as it stands in its place, before the next is made. New
+// boxes are alike (one width and row height for all), so the first one is painted and the
+// others share its picture until their first match: seven fewer pictures painted and touched
+// at start-up.
 void TForm1::CreateRegisterBoxes(const Layout& layout) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
         auto* box = new Treg(ui.Panel1);
@@ -173,10 +174,10 @@ void TForm1::CreateRegisterBoxes(const Layout& layout) {
                          layout.rowHeight);
         box->show();
         RegisterBoxes[reg - 1] = box;
-        if (reg > 1 && box->size() == Box(1).size())
-            box->SetPicture(Box(1).Picture());
-        else
+        if (reg == 1)
             PaintNewBox(*box, palette().color(QPalette::Button));
+        else
+            box->SetPicture(Box(1).Picture());
     }
 }
 
