@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator: start-up, the event loop and, through the application object, the failure
 // report.
+#include "SessionBus.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -43,6 +44,7 @@ int main(int, char* argv[]) {
     // word after it can change the window.
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
+    zindel::SkipFutileBusLaunch();
     std::jthread fontConfiguration = ReadFontConfiguration();
     QApplication toolkit(toolkitArgc, toolkitArgv);
     // Before the first font: the toolkit then finds the configuration read.
