@@ -89,9 +89,28 @@ void PaintFocusMark(QPainter& painter, const QRect& control, const QColor& backg
               MarkColour(control, [&](QPainter& p) { p.fillRect(control, background); }));
 }
 
+const QPalette& FocusStyle::Shared(const QPalette& palette) const {
+    for (const QPalette& known : palettes_)
+        if (known == palette)
+            return known;
+    // A window has a handful of palettes; one that changes its colours all the time is not
+    // worth keeping.
+    constexpr std::size_t kKept = 8;
+    if (palettes_.size() == kKept)
+        return palette;
+    return palettes_.emplace_back(palette);
+}
+
 void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
-    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element == PE_PanelButtonCommand && button) {
+        QStyleOptionButton shared = *button;
+        shared.palette = Shared(button->palette);
+        QProxyStyle::drawPrimitive(element, &shared, painter, widget);
+    } else {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
     if (element != PE_PanelLineEdit || !MarksFocus(*option))
         return;
     const QStyleOption plain = Unfocused(*option);

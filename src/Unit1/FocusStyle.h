@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPalette>
 #include <QProxyStyle>
+
+#include <deque>
 
 class QPainter;
 
@@ -24,6 +27,14 @@ public:
                      const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
+
+private:
+    // Fusion caches each button face it paints under, among others, the palette's identity,
+    // which each widget's palette has anew: the eight blue count buttons were painted eight
+    // times. A palette with the colours of one met before is painted as that one.
+    const QPalette& Shared(const QPalette& palette) const;
+
+    mutable std::deque<QPalette> palettes_;
 };
 
 // The mark of a control that shows one plain colour under it.
