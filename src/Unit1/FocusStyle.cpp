@@ -103,8 +103,10 @@ const QPalette& FocusStyle::Shared(const QPalette& palette) const {
 
 void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                QPainter* painter, const QWidget* widget) const {
-    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element == PE_PanelButtonCommand && button) {
+    const auto* button = element == PE_PanelButtonCommand
+                             ? qstyleoption_cast<const QStyleOptionButton*>(option)
+                             : nullptr;
+    if (button) {
         QStyleOptionButton shared = *button;
         shared.palette = Shared(button->palette);
         QProxyStyle::drawPrimitive(element, &shared, painter, widget);

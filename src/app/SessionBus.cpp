@@ -10,12 +10,9 @@ namespace zindel {
 
 namespace {
 
-constexpr std::string_view kLauncher = "dbus-launch";
-
 bool HasLauncher(std::string_view folder) {
     // An empty entry of the PATH is the current folder, as the search treats it.
-    const std::string file =
-        (folder.empty() ? std::string(".") : std::string(folder)) + '/' + std::string(kLauncher);
+    const std::string file = std::string(folder.empty() ? "." : folder) + "/dbus-launch";
     return access(file.c_str(), X_OK) == 0;
 }
 
