@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The machine without a window: steps per second of the step itself and of a program decoded
-// once, and the time of checking a class's programs against a task on all cores.
+// The machine without a window: steps per second of the machine stepping one at a time and of
+// the same engine running unobserved, and the time of checking a class's programs against a task on
+// all cores.
 #include "Check.h"
 #include "DecodedProgram.h"
 #include "Machine.h"
-#include "MemoryView.h"
 #include "Task.h"
 
 #include <benchmark/benchmark.h>
@@ -16,37 +16,39 @@
 namespace {
 
 // inc 1, dec 2, jmp 1: a loop that never halts.
-zindel::MemoryView CountingProgram() {
-    zindel::MemoryView view;
-    view.SetCellText(zindel::InstructionCell(1), "inc");
-    view.SetCellText(zindel::OperandCell(1), "1");
-    view.SetCellText(zindel::InstructionCell(2), "dec");
-    view.SetCellText(zindel::OperandCell(2), "2");
-    view.SetCellText(zindel::InstructionCell(3), "jmp");
-    view.SetCellText(zindel::OperandCell(3), "1");
-    return view;
+void WriteCountingProgram(zindel::Machine& machine) {
+    machine.SetCell(zindel::InstructionCell(1), "inc");
+    machine.SetCell(zindel::OperandCell(1), "1");
+    machine.SetCell(zindel::InstructionCell(2), "dec");
+    machine.SetCell(zindel::OperandCell(2), "2");
+    machine.SetCell(zindel::InstructionCell(3), "jmp");
+    machine.SetCell(zindel::OperandCell(3), "1");
 }
 
+// Steps one at a time, told to an observer, as a window steps.
 void CountingLoop(benchmark::State& state) {
-    zindel::MemoryView view = CountingProgram();
-    zindel::Machine machine(view);
+    zindel::Machine machine;
+    WriteCountingProgram(machine);
+    struct : zindel::MachineObserver {
+    } nobody;
+    machine.AddObserver(nobody);
     std::int64_t steps = 0;
     for (auto _ : state) {
-        machine.ExecuteStep();
+        machine.Step();
         // Keep the counts far from the top of the range in a long run.
-        if (++steps % 3000000 == 0) {
-            view.SetRegisterText(1, "0");
-            view.SetRegisterText(2, "0");
-        }
+        if (++steps % 3000000 == 0)
+            machine.Reset();
     }
     state.counters["steps/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(CountingLoop)->MinTime(2.0);
 
+// Runs unobserved, as a checker runs.
 void CountingLoopDecoded(benchmark::State& state) {
-    const zindel::MemoryView view = CountingProgram();
-    const zindel::DecodedProgram program([&](int cell) { return view.CellText(cell); });
+    zindel::Machine machine;
+    WriteCountingProgram(machine);
+    const zindel::DecodedProgram program([&](int cell) { return machine.Cell(cell); });
     constexpr std::uint64_t kPiece = 3000000;
     std::uint64_t steps = 0;
     for (auto _ : state) {

@@ -66,13 +66,14 @@ void StepTime(TForm1& form) {
     SetRow(form, 1, "inc", "1");
     SetRow(form, 2, "dec", "1");
     SetRow(form, 3, "jmp", "1");
+    QPushButton* step = Named<QPushButton>(form, QStringLiteral("StepButton"));
     std::vector<double> micros;
     for (int i = 0; i < 20000; ++i) {
         const auto start = Clock::now();
-        form.Button3Click(); // an inc, painted on the screen before it returns
+        step->click(); // an inc, painted on the screen before it returns
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        form.Button3Click(); // the dec
-        form.Button3Click(); // and back to row 1
+        step->click(); // the dec
+        step->click(); // and back to row 1
         QApplication::processEvents();
     }
     const double first = micros.front();
@@ -96,18 +97,18 @@ void Stopped(TForm1& form, std::chrono::seconds duration) {
 void Running(TForm1& form, std::chrono::seconds duration) {
     SetRow(form, 1, "inc", "1");
     SetRow(form, 2, "jmp", "1");
-    Named<QScrollBar>(form, QStringLiteral("ScrollBar1"))->setValue(50);
-    Named<QPushButton>(form, QStringLiteral("Button4"))->click();
+    Named<QScrollBar>(form, QStringLiteral("SpeedBar"))->setValue(50);
+    Named<QPushButton>(form, QStringLiteral("StartStopButton"))->click();
     const double cpu = CpuSeconds();
     const auto start = Clock::now();
     RunEventLoop(form, duration);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const int steps = 2 * Count(form, 1);
-    Named<QPushButton>(form, QStringLiteral("Button4"))->click(); // stopped again
+    Named<QPushButton>(form, QStringLiteral("StartStopButton"))->click(); // stopped again
     std::printf("running at interval %d for %.1f s: %.2f steps per second (goal at least 19.5), "
                 "%.2f %% of one core (goal under 3 %%)\n",
-                Named<QTimer>(form, QStringLiteral("Timer1"))->interval(), seconds, steps / seconds,
-                100 * (CpuSeconds() - cpu) / seconds);
+                Named<QTimer>(form, QStringLiteral("RunTimer"))->interval(), seconds,
+                steps / seconds, 100 * (CpuSeconds() - cpu) / seconds);
 }
 
 void LargeFiles(TForm1& form) {
@@ -143,8 +144,9 @@ void Soak(TForm1& form) {
     SetRow(form, 4, "jmp", "1");
     const long before = StatusKilobytes("VmRSS");
     const auto start = Clock::now();
+    QPushButton* step = Named<QPushButton>(form, QStringLiteral("StepButton"));
     for (int i = 0; i < 1000000; ++i) {
-        form.Button3Click();
+        step->click();
         if (i % 1000 == 0)
             QApplication::processEvents();
     }

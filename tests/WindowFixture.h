@@ -60,7 +60,7 @@ protected:
     // way.
     void Tick() {
         Timer()->stop();
-        form->TimerTick();
+        form->Tick();
         QApplication::processEvents(); // what the tick held back, its failure among them
     }
 
@@ -72,12 +72,18 @@ protected:
         return found;
     }
     QPushButton* Button(const char* name) { return Find<QPushButton>(QString::fromLatin1(name)); }
-    QScrollBar* SpeedBar() { return Find<QScrollBar>(QStringLiteral("ScrollBar1")); }
-    QScrollArea* Grid() { return Find<QScrollArea>(QStringLiteral("ScrollBox1")); }
-    QFrame* Panel(int n) { return Find<QFrame>(QStringLiteral("Panel%1").arg(n)); }
-    QWidget* Shape(int n) { return Find<QWidget>(QStringLiteral("Shape%1").arg(n)); }
-    QTimer* Timer() { return Find<QTimer>(QStringLiteral("Timer1")); }
-    QMenu* Menu() { return Find<QMenu>(QStringLiteral("PopupMenu1")); }
+    QScrollBar* SpeedBar() { return Find<QScrollBar>(QStringLiteral("SpeedBar")); }
+    QScrollArea* Grid() { return Find<QScrollArea>(QStringLiteral("ProgramArea")); }
+    QFrame* BoxPanel() { return Find<QFrame>(QStringLiteral("BoxPanel")); }
+    QFrame* NumberPanel() { return Find<QFrame>(QStringLiteral("NumberPanel")); }
+    QFrame* CountPanel() { return Find<QFrame>(QStringLiteral("CountPanel")); }
+    // The pointer's figures.
+    QWidget* PointerEllipse() { return Find<QWidget>(QStringLiteral("PointerEllipse")); }
+    QWidget* PointerBar() { return Find<QWidget>(QStringLiteral("PointerBar")); }
+    QWidget* PointerPost() { return Find<QWidget>(QStringLiteral("PointerPost")); }
+    QWidget* PointerSquare() { return Find<QWidget>(QStringLiteral("PointerSquare")); }
+    QTimer* Timer() { return Find<QTimer>(QStringLiteral("RunTimer")); }
+    QMenu* Menu() { return Find<QMenu>(QStringLiteral("OpcodeMenu")); }
     zindel::Treg* Box(int reg) {
         return Find<zindel::Treg>(QStringLiteral("RegisterBox%1").arg(reg));
     }
@@ -103,12 +109,12 @@ protected:
         const QString texts[] = {instruction->Text(), operand->Text()};
         instruction->SetText(QStringLiteral("jmp"));
         operand->SetText(QString::number(row));
-        Button("Button3")->click();
+        Button("StepButton")->click();
         instruction->SetText(texts[0]);
         operand->SetText(texts[1]);
         ASSERT_EQ(form->ProgramCounter(), row);
     }
-    QRgb Pixel(int reg, int x, int y) { return Box(reg)->Picture().pixel(x, y) & 0xFFFFFF; }
+    QRgb Pixel(int reg, int x, int y) { return Box(reg)->Image().pixel(x, y) & 0xFFFFFF; }
 
     std::unique_ptr<zindel::TForm1> form;
 };

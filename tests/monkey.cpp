@@ -307,19 +307,20 @@ private:
     void RandomAction() {
         if (options_.xcb && !form_.isActiveWindow())
             form_.activateWindow(); // a user clicks the window first
-        QWidget* commands[] = {Named<QPushButton>("Button2"), Named<QPushButton>("load"),
-                               Named<QPushButton>("Button3"), Named<QPushButton>("Button4"),
-                               Named<QPushButton>("Button6"), Named<QPushButton>("Button7")};
+        QWidget* commands[] = {
+            Named<QPushButton>("SaveButton"),  Named<QPushButton>("LoadButton"),
+            Named<QPushButton>("StepButton"),  Named<QPushButton>("StartStopButton"),
+            Named<QPushButton>("ResetButton"), Named<QPushButton>("HelpButton")};
         const int roll = Below(100);
         if (roll < 14) {
             Click(Anywhere(), Chance(85) ? Qt::LeftButton : Qt::MiddleButton, SomeModifiers());
         } else if (roll < 26) {
             QWidget* command = commands[Below(6)];
             // Files are slower than the rest: fewer of them.
-            if ((command == Named<QPushButton>("Button2") ||
-                 command == Named<QPushButton>("load")) &&
+            if ((command == Named<QPushButton>("SaveButton") ||
+                 command == Named<QPushButton>("LoadButton")) &&
                 Chance(60))
-                command = Named<QPushButton>("Button3");
+                command = Named<QPushButton>("StepButton");
             expectSaved_.clear();
             expectLoaded_.clear();
             Click(Inside(command));
@@ -344,14 +345,14 @@ private:
             Click(Anywhere(), Qt::RightButton);
         } else if (roll < 84) {
             if (Chance(70))
-                Click(Inside(Named<QScrollBar>("ScrollBar1")));
+                Click(Inside(Named<QScrollBar>("SpeedBar")));
             else
-                Drag(Named<QScrollBar>("ScrollBar1"));
+                Drag(Named<QScrollBar>("SpeedBar"));
         } else if (roll < 87) {
             if (Chance(60))
-                Click(Inside(Named<QScrollArea>("ScrollBox1")->verticalScrollBar()));
+                Click(Inside(Named<QScrollArea>("ProgramArea")->verticalScrollBar()));
             else
-                Drag(Named<QScrollArea>("ScrollBox1")->verticalScrollBar());
+                Drag(Named<QScrollArea>("ProgramArea")->verticalScrollBar());
         } else if (roll < 89) {
             Wheel();
         } else if (roll < 91) {
@@ -364,10 +365,10 @@ private:
                 QGuiApplication::clipboard()->setText(text);
             }
         } else if (roll < 94) { // the help panel and its own menu
-            if (Named<QPushButton>("Button7")->text() == "helpaus")
-                Click(Inside(&form_.Memo1()), Chance(50) ? Qt::RightButton : Qt::LeftButton);
+            if (Named<QPushButton>("HelpButton")->text() == "helpaus")
+                Click(Inside(&form_.HelpPanel()), Chance(50) ? Qt::RightButton : Qt::LeftButton);
             else
-                Click(Inside(Named<QPushButton>("Button7")));
+                Click(Inside(Named<QPushButton>("HelpButton")));
         } else if (roll < 96) {
             const QPoint at = Anywhere();
             Trace("double click at " + std::to_string(at.x()) + "," + std::to_string(at.y()));
@@ -567,7 +568,7 @@ private:
                 Fail("register " + std::to_string(reg) + " reads '" + caption.toStdString() + "'");
             }
         }
-        const QPoint pointer = Named<QWidget>("Shape1")->pos();
+        const QPoint pointer = Named<QWidget>("PointerEllipse")->pos();
         bool besideARow = pointer.x() == form_.PointerHome()[0].x();
         bool rowFound = false;
         for (int row = 1; row <= kRows; ++row)
@@ -580,7 +581,7 @@ private:
             boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
         if (boxes > 1)
             Fail(std::to_string(boxes) + " report boxes are open at once");
-        if ((Named<QPushButton>("Button4")->text() == "Stopp") != form_.Running())
+        if ((Named<QPushButton>("StartStopButton")->text() == "Stopp") != form_.Running())
             Fail("the caption of Start/Stopp does not match the run flag");
     }
 

@@ -31,7 +31,7 @@ TEST(AccessibleTexts, CountsReadAsMatches) {
 
 // Tab from the first control goes round every control a user can reach, each named.
 TEST_F(AccessibleWindowTest, TabReachesEveryControlByItsName) {
-    Named("Button7")->setFocus();
+    Named("HelpButton")->setFocus();
     Key(Qt::Key_Space); // the help panel joins the round
     QStringList expected;
     for (int reg = 1; reg <= kRegisters; ++reg)
@@ -61,7 +61,7 @@ TEST_F(AccessibleWindowTest, TabReachesEveryControlByItsName) {
 }
 
 TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
-    Named("Button7")->setFocus();
+    Named("HelpButton")->setFocus();
     Key(Qt::Key_Space);
     MenuKey(Cell(InstructionCell(2)));
     ASSERT_TRUE(Menu()->isVisible());
@@ -73,21 +73,22 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
         bool focusable;
     } controls[] = {
         {&F(), "Der Zindel-Computer (Simulator des Zindel-Teams)", QAccessible::Window, "", false},
-        {Named("Panel1"), "", QAccessible::Grouping, "", false},
-        {Named("Panel5"), "", QAccessible::Grouping, "", false},
-        {Named("Panel6"), "", QAccessible::Grouping, "", false},
+        {Named("BoxPanel"), "", QAccessible::Grouping, "", false},
+        {Named("NumberPanel"), "", QAccessible::Grouping, "", false},
+        {Named("CountPanel"), "", QAccessible::Grouping, "", false},
         {Number(3), "Register 3", QAccessible::Button, "", true},
         {Count(3), "Register 3: 0 Streichhölzer, ein Streichholz dazulegen", QAccessible::Button,
          "", true},
         {Box(3), "Register 3: 0 Streichhölzer", QAccessible::StaticText, "0 Streichhölzer", false},
-        {Named("Button2"), "Speichern", QAccessible::Button, "", true},
-        {Named("load"), "Laden", QAccessible::Button, "", true},
-        {Named("Button3"), "Einzelschritt", QAccessible::Button, "", true},
-        {Named("Button4"), "Start", QAccessible::Button, "", true},
-        {Named("Button6"), "Rücksetzen", QAccessible::Button, "", true},
-        {Named("Button7"), "helpaus", QAccessible::Button, "", true},
-        {Named("Memo1"), "Hilfe", QAccessible::EditableText, F().Memo1().toPlainText(), true},
-        {Named("ScrollBar1"), "Geschwindigkeit", QAccessible::ScrollBar, "100", true},
+        {Named("SaveButton"), "Speichern", QAccessible::Button, "", true},
+        {Named("LoadButton"), "Laden", QAccessible::Button, "", true},
+        {Named("StepButton"), "Einzelschritt", QAccessible::Button, "", true},
+        {Named("StartStopButton"), "Start", QAccessible::Button, "", true},
+        {Named("ResetButton"), "Rücksetzen", QAccessible::Button, "", true},
+        {Named("HelpButton"), "helpaus", QAccessible::Button, "", true},
+        {Named("HelpPanel"), "Hilfe", QAccessible::EditableText, F().HelpPanel().toPlainText(),
+         true},
+        {Named("SpeedBar"), "Geschwindigkeit", QAccessible::ScrollBar, "100", true},
         {Cell(InstructionCell(1)), "Zeile 1, Befehl", QAccessible::EditableText, "stp", true},
         {Cell(OperandCell(1)), "Zeile 1, Operand", QAccessible::EditableText, "", true},
         {Cell(RowNumberCell(1)), "Zeile 1, Nummer", QAccessible::EditableText, "1", false},
@@ -107,14 +108,14 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
                   c.value);
         EXPECT_EQ(iface->state().focusable, c.focusable);
     }
-    EXPECT_EQ(Of(Named("ScrollBar1"))->text(QAccessible::Description),
+    EXPECT_EQ(Of(Named("SpeedBar"))->text(QAccessible::Description),
               "100 Millisekunden je Schritt");
     EXPECT_EQ(Of(Box(3))->valueInterface()->currentValue(), 0);
     EXPECT_TRUE(Of(Cell(RowNumberCell(1)))->state().disabled);
-    QAccessibleInterface* panel = Of(Named("Panel1"));
+    QAccessibleInterface* panel = Of(Named("BoxPanel"));
     ASSERT_EQ(panel->childCount(), kRegisters);
     EXPECT_EQ(panel->child(7)->object(), Box(8));
-    EXPECT_EQ(Of(Box(8))->parent()->object(), Named("Panel1"));
+    EXPECT_EQ(Of(Box(8))->parent()->object(), Named("BoxPanel"));
 }
 
 TEST_F(AccessibleWindowTest, NamesAndValuesFollowEveryChangeOfACount) {
@@ -130,13 +131,13 @@ TEST_F(AccessibleWindowTest, NamesAndValuesFollowEveryChangeOfACount) {
     EXPECT_EQ(read(1), (QStringList{"Register 1: 2 Streichhölzer, ein Streichholz dazulegen",
                                     "Register 1: 2 Streichhölzer", "2"}));
     SetRow(1, "dec", "2");
-    Guard([&] { F().Button3Click(); });
+    Button("StepButton")->click();
     EXPECT_EQ(read(2), (QStringList{"Register 2: minus 1 Streichholz, ein Streichholz dazulegen",
                                     "Register 2: minus 1 Streichholz", "-1"}));
     SetRow(2, "inc", "1");
-    Guard([&] { F().Button3Click(); });
+    Button("StepButton")->click();
     EXPECT_EQ(read(1)[1], "Register 1: 3 Streichhölzer");
-    Guard([&] { F().Button6Click(); });
+    Button("ResetButton")->click();
     for (int reg : {1, 2})
         EXPECT_EQ(read(reg), (QStringList{QString("Register %1: 0 Streichhölzer, ein Streichholz "
                                                   "dazulegen")
@@ -151,10 +152,10 @@ TEST_F(AccessibleWindowTest, PointerRowIsInTheCellsOfThatRow) {
     SetRow(31, "stp", "");
     for (int row : {1, 3, 31, 31}) {
         SCOPED_TRACE(row);
-        Guard([&] { F().Button3Click(); });
+        Button("StepButton")->click();
         EXPECT_EQ(PointerRows(), std::vector<int>{row});
     }
-    Guard([&] { F().Button6Click(); });
+    Button("ResetButton")->click();
     EXPECT_EQ(PointerRows(), std::vector<int>{1});
 }
 

@@ -97,11 +97,11 @@ TEST_F(EventTest, EveryChangeOfACountIsAnnouncedOnce) {
 
     // A step says where the pointer went and what the row changed, in one message.
     SetRow(1, "dec", "2");
-    Guard([&] { F().Button3Click(); });
+    Button("StepButton")->click();
     EXPECT_EQ(Announced(), QStringList{"Zeiger in Zeile 1. Register 2: minus 1 Streichholz"});
 
     // Only what changed is said: registers 3 to 8 held 0 before the reset.
-    Guard([&] { F().Button6Click(); });
+    Button("ResetButton")->click();
     EXPECT_EQ(Announced(), QStringList{"Register 1: 0 Streichhölzer. Register 2: 0 "
                                        "Streichhölzer. Zeiger in Zeile 1"});
     // The notification stays in the window's tree with what it said last.
@@ -118,11 +118,11 @@ TEST_F(EventTest, EveryMoveOfThePointerIsAnnouncedAndDescribed) {
     SetRow(31, "stp", "");
     for (int row : {1, 3, 31, 31}) {
         SCOPED_TRACE(row);
-        Guard([&] { F().Button3Click(); });
+        Button("StepButton")->click();
         // A single step says the row even when the pointer stays.
         EXPECT_EQ(Announced(), QStringList{QString("Zeiger in Zeile %1").arg(row)});
     }
-    Guard([&] { F().Button6Click(); });
+    Button("ResetButton")->click();
     for (QWidget* cell : {Cell(InstructionCell(31)), Cell(OperandCell(31)),
                           Cell(InstructionCell(1)), Cell(OperandCell(1))})
         EXPECT_EQ(Times(cell, QAccessible::DescriptionChanged), 1);
@@ -134,7 +134,7 @@ TEST_F(EventTest, EveryMoveOfThePointerIsAnnouncedAndDescribed) {
 TEST_F(EventTest, ARunAnnouncesOnlyANewRow) {
     SetRow(1, "jmp", "2");
     SetRow(2, "stp", "");
-    Guard([&] { F().Button4Click(); });
+    Button("StartStopButton")->click();
     // The pointer stood at row 1 already.
     const QStringList expected[] = {{}, {"Zeiger in Zeile 2"}, {}, {}};
     for (const QStringList& said : expected) {
@@ -168,10 +168,10 @@ QImage Used(TForm1& form) {
     form.findChild<QPushButton*>(QStringLiteral("RegisterCountButton2"))->setFocus();
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
     QTest::keyClick(form.windowHandle(), Qt::Key_Space);
-    form.Dispatch([&] { form.Button3Click(); });
-    form.Dispatch([&] { form.Button3Click(); });
-    form.Dispatch([&] { form.Button7Click(); });
-    form.findChild<QScrollBar*>("ScrollBar1")->setValue(300);
+    form.findChild<QPushButton*>("StepButton")->click();
+    form.findChild<QPushButton*>("StepButton")->click();
+    form.findChild<QPushButton*>("HelpButton")->click();
+    form.findChild<QScrollBar*>("SpeedBar")->setValue(300);
     QApplication::processEvents();
     return form.grab().toImage();
 }

@@ -53,7 +53,8 @@ TEST_F(CommandTest, MenuHasTheFiveWordsWithoutShortcuts) {
     for (QAction* item : Menu()->actions()) {
         captions << item->text();
         EXPECT_TRUE(item->shortcut().isEmpty());
-        EXPECT_EQ(item->objectName(), item->text() + "1");
+        EXPECT_EQ(item->objectName(),
+                  "Opcode" + item->text().left(1).toUpper() + item->text().mid(1));
     }
     EXPECT_EQ(captions, (QStringList{"dec", "inc", "isz", "jmp", "stp"}));
 }
@@ -90,7 +91,7 @@ TEST_F(CommandTest, AChoiceReplacesATextTooLongToEditWhole) {
     RightClick(cell);
     Choose("inc");
     EXPECT_EQ(cell->Text(), "inc");
-    EXPECT_EQ(F().CellText(InstructionCell(4)), "inc");
+    EXPECT_EQ(F().Machine().Cell(InstructionCell(4)), "inc");
     EXPECT_FALSE(cell->isReadOnly());
 }
 
@@ -126,7 +127,7 @@ TEST_F(CommandTest, TheMenuKeyOpensTheMenuAtTheCellsCorner) {
 TEST_F(CommandTest, OtherCellsNeverOpenTheOpcodeMenu) {
     for (QWidget* w : {static_cast<QWidget*>(Cell(OperandCell(2))),
                        static_cast<QWidget*>(Cell(RowNumberCell(2))),
-                       static_cast<QWidget*>(Button("Button3"))}) {
+                       static_cast<QWidget*>(Button("StepButton"))}) {
         SCOPED_TRACE(w->objectName().toStdString());
         QWidget* popup = PopupOf([&] { RightClick(w); });
         EXPECT_NE(popup, Menu());
@@ -138,7 +139,7 @@ TEST_F(CommandTest, DuringARunAChosenStpHoldsTheMachineThere) {
     SetRow(1, "inc", "1");
     SetRow(2, "inc", "1");
     SetRow(3, "jmp", "1");
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     Tick();
     RightClick(Cell(InstructionCell(2)));
     Choose("stp");
@@ -149,7 +150,7 @@ TEST_F(CommandTest, DuringARunAChosenStpHoldsTheMachineThere) {
 }
 
 TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
-    QPlainTextEdit* memo = &F().Memo1();
+    QPlainTextEdit* memo = &F().HelpPanel();
     const QStringList lines = memo->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 16);
     EXPECT_EQ(lines[1], "Die Befehle des Zindel Computers:");
@@ -172,8 +173,8 @@ TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
 
     const QStringList captions = {"helpaus", "help", "helpaus"};
     for (const QString& caption : captions) {
-        QTest::mouseClick(Button("Button7"), Qt::LeftButton);
-        EXPECT_EQ(Button("Button7")->text(), caption);
+        QTest::mouseClick(Button("HelpButton"), Qt::LeftButton);
+        EXPECT_EQ(Button("HelpButton")->text(), caption);
         EXPECT_EQ(memo->isVisible(), caption == "helpaus");
     }
     // Shown, it lies above every control it overlaps.
@@ -182,14 +183,14 @@ TEST_F(CommandTest, HelpPanelShowsAndHidesWithItsCaptions) {
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "Notiz");
-    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
-    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
+    QTest::mouseClick(Button("HelpButton"), Qt::LeftButton);
+    QTest::mouseClick(Button("HelpButton"), Qt::LeftButton);
     EXPECT_TRUE(memo->toPlainText().endsWith("Stop!Notiz"));
 }
 
 TEST_F(CommandTest, TheHelpPanelTakesNotesUpToItsLimit) {
-    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
-    TMemo& memo = F().Memo1();
+    QTest::mouseClick(Button("HelpButton"), Qt::LeftButton);
+    TMemo& memo = F().HelpPanel();
     memo.setFocus();
     memo.moveCursor(QTextCursor::End);
     const int before = memo.document()->characterCount() - 1;
@@ -215,7 +216,7 @@ TEST_F(CommandTest, ATypedTextTooLongToEditGoesBesideTheCell) {
     QTest::sendKeyEvent(QTest::Click, F().windowHandle(), Qt::Key_1, text, Qt::NoModifier);
     EXPECT_TRUE(operand->isReadOnly());
     EXPECT_EQ(operand->Text(), text);
-    EXPECT_EQ(F().CellText(OperandCell(1)).size(), std::size_t(text.size()));
+    EXPECT_EQ(F().Machine().Cell(OperandCell(1)).size(), std::size_t(text.size()));
 
     // Pasted, by the keys or by the field's own menu, in the middle of what the cell holds.
     const QString pasted(TEdit::kLongestEditable, QLatin1Char('p'));
@@ -305,8 +306,8 @@ TEST_F(CommandTest, TheLongestTextACellEditsAndAPasteOverASelection) {
 }
 
 TEST_F(CommandTest, TheHelpPanelCountsASelectionItReplacesAsRoom) {
-    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
-    TMemo& memo = F().Memo1();
+    QTest::mouseClick(Button("HelpButton"), Qt::LeftButton);
+    TMemo& memo = F().HelpPanel();
     memo.setPlainText(QString(TMemo::kLongest - 10, QLatin1Char('m')));
     memo.setFocus();
     QTextCursor cursor = memo.textCursor();

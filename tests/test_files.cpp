@@ -5,7 +5,7 @@
 #include "TempDir.h"
 #include "WindowFixture.h"
 
-#include "MemoryView.h"
+#include "Machine.h"
 #include "ProgramFile.h"
 
 #include <QAbstractItemView>
@@ -48,10 +48,10 @@ protected:
         return offered;
     }
     void Save(const QString& name) {
-        WithDialog([&] { Button("Button2")->click(); }, name);
+        WithDialog([&] { Button("SaveButton")->click(); }, name);
     }
     void Load(const QString& name) {
-        WithDialog([&] { Button("load")->click(); }, name);
+        WithDialog([&] { Button("LoadButton")->click(); }, name);
     }
     ShownBox SaveFailure(const QString& name) {
         return CatchBox([&] { Save(name); });
@@ -71,27 +71,27 @@ protected:
 };
 
 std::string InitialProgramBytes() {
-    MemoryView view;
-    return EncodeProgram([&](int cell) { return view.CellText(cell); });
+    Machine machine;
+    return EncodeProgram([&](int cell) { return machine.Cell(cell); });
 }
 
 } // namespace
 
 TEST_F(FileTest, DialogsAreSetUpAsDesigned) {
-    EXPECT_EQ(F().SaveDialog1().nameFilters(), QStringList{"Zindel (*.zdl)"});
-    EXPECT_EQ(F().OpenDialog1().nameFilters(), QStringList{"Zindel Format (*.zdl)"});
-    EXPECT_TRUE(F().SaveDialog1().testOption(QFileDialog::DontConfirmOverwrite));
-    EXPECT_EQ(F().SaveDialog1().defaultSuffix(), "");
-    EXPECT_EQ(F().OpenDialog1().defaultSuffix(), "");
-    EXPECT_EQ(F().OpenDialog1().fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(F().SaveDialog().nameFilters(), QStringList{"Zindel (*.zdl)"});
+    EXPECT_EQ(F().OpenDialog().nameFilters(), QStringList{"Zindel Format (*.zdl)"});
+    EXPECT_TRUE(F().SaveDialog().testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(F().SaveDialog().defaultSuffix(), "");
+    EXPECT_EQ(F().OpenDialog().defaultSuffix(), "");
+    EXPECT_EQ(F().OpenDialog().fileMode(), QFileDialog::AnyFile);
 }
 
 TEST_F(FileTest, FiltersShowTheirDescriptionsAndListProgramsOnly) {
     TempDir::Write(dir / "a.zdl", "stp\r\n");
     TempDir::Write(dir / "b.txt", "stp\r\n");
     for (const auto& [dialog, description] :
-         {std::pair<QFileDialog*, QString>{&F().SaveDialog1(), "Zindel"},
-          std::pair<QFileDialog*, QString>{&F().OpenDialog1(), "Zindel Format"}}) {
+         {std::pair<QFileDialog*, QString>{&F().SaveDialog(), "Zindel"},
+          std::pair<QFileDialog*, QString>{&F().OpenDialog(), "Zindel Format"}}) {
         SCOPED_TRACE(description.toStdString());
         dialog->setDirectory(Q(dir.Path().string()));
         dialog->open();
@@ -182,12 +182,12 @@ TEST_F(FileTest, TheToolkitsDialogsSpeakGerman) {
                   "Dateien des Typs:");
         dialog.reject();
     });
-    Button("Button2")->click();
+    Button("SaveButton")->click();
     AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
         EXPECT_EQ(buttons(dialog), (QStringList{"Öffnen", "Abbrechen"}));
         dialog.reject();
     });
-    Button("load")->click();
+    Button("LoadButton")->click();
     EXPECT_EQ(DropDialogAnswers(), 0);
 }
 
@@ -241,11 +241,11 @@ TEST_F(FileTest, FailuresAreReportedAndChangeNothing) {
 TEST_F(FileTest, LoadDuringARunLetsTheRunGoOnWithTheNewTexts) {
     TempDir::Write(dir / "p.zdl", "inc\r\n5\r\n1\r\n");
     SetRow(1, "stp", "");
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     Tick();
     Load(Q(dir / "p.zdl"));
     EXPECT_TRUE(F().Running());
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
     EXPECT_EQ(F().ProgramCounter(), 1);
     Tick();
     EXPECT_EQ(Count(5)->text(), "1");
@@ -258,8 +258,8 @@ TEST_F(FileTest, CancelledDialogsChangeNothingAndEachKeepsItsOwnName) {
     SetRow(1, "inc", "1");
     const QStringList before = Texts();
 
-    const QString saveOffered = WithDialog([&] { Button("Button2")->click(); }, QString());
-    const QString openOffered = WithDialog([&] { Button("load")->click(); }, QString());
+    const QString saveOffered = WithDialog([&] { Button("SaveButton")->click(); }, QString());
+    const QString openOffered = WithDialog([&] { Button("LoadButton")->click(); }, QString());
     EXPECT_EQ(saveOffered, Q(dir / "b.zdl"));
     EXPECT_EQ(openOffered, Q(dir / "a.zdl"));
     EXPECT_EQ(Texts(), before);
@@ -268,7 +268,7 @@ TEST_F(FileTest, CancelledDialogsChangeNothingAndEachKeepsItsOwnName) {
     // Still the same names after the cancelled dialogs, even where a name was typed before
     // the cancel.
     for (const auto& [button, confirmed] :
-         {std::pair{"Button2", Q(dir / "b.zdl")}, std::pair{"load", Q(dir / "a.zdl")}}) {
+         {std::pair{"SaveButton", Q(dir / "b.zdl")}, std::pair{"LoadButton", Q(dir / "a.zdl")}}) {
         SCOPED_TRACE(button);
         AnswerNext<QFileDialog>([&](QFileDialog& dialog) {
             dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
@@ -323,11 +323,11 @@ TEST_F(FileTest, ALineOfTenMegabytesIsKeptWholeAndShownShort) {
               "inc\r\n" + line + "\r\n1\r\n");
 
     // The machine reads the whole text, and a shorter one makes the cell editable again.
-    const ShownBox box = CatchBox([&] { Button("Button3")->click(); });
+    const ShownBox box = CatchBox([&] { Button("StepButton")->click(); });
     EXPECT_EQ(box.text, "'" + QString(999, 'x') + QChar(0x2026) + '.');
     operand->SetText("2");
     EXPECT_FALSE(operand->isReadOnly());
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(Count(2)->text(), "1");
 }
 
@@ -343,14 +343,14 @@ TEST_F(FileTest, RowNumberLinesHoldingOtherTextsChangeNothingInARun) {
     const auto run = [&](const std::string& bytes) {
         TempDir::Write(dir / "p.zdl", bytes);
         Load(Q(dir / "p.zdl"));
-        Button("Button6")->click();
+        Button("ResetButton")->click();
         for (int i = 0; i < 3; ++i)
             Count(1)->click();
         for (int i = 0; i < 4; ++i)
             Count(2)->click();
         std::vector<std::string> seen;
         for (int step = 0; step < 40; ++step) {
-            Button("Button3")->click();
+            Button("StepButton")->click();
             seen.push_back(std::to_string(F().ProgramCounter()) + ":" +
                            Count(1)->text().toStdString() + "," + Count(2)->text().toStdString());
         }

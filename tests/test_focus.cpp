@@ -32,7 +32,7 @@ protected:
     // The control as the screen shows it, with the keyboard's focus on it or elsewhere.
     QImage Shown(QWidget* control, bool focused) {
         F().setAttribute(Qt::WA_KeyboardFocusChange);
-        (focused ? control : Button("Button6"))->setFocus(Qt::TabFocusReason);
+        (focused ? control : Button("ResetButton"))->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(FocusTest, EveryControlShowsItsFocusAllRoundByAtLeastThreeToOne) {
     QApplication::setActiveWindow(&F());
-    Button("Button7")->click();
+    Button("HelpButton")->click();
     Cell(InstructionCell(3))->setText("inc");
     const struct {
         const char* name;
@@ -50,11 +50,11 @@ TEST_F(FocusTest, EveryControlShowsItsFocusAllRoundByAtLeastThreeToOne) {
     } controls[] = {
         {"count button", Count(2)},
         {"number button", Number(2)},
-        {"command button", Button("Button3")},
+        {"command button", Button("StepButton")},
         {"instruction cell", Cell(InstructionCell(3))},
         {"operand cell", Cell(OperandCell(3))},
         {"speed bar", SpeedBar()},
-        {"help panel", &F().Memo1()},
+        {"help panel", &F().HelpPanel()},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.name);
@@ -85,7 +85,7 @@ TEST_F(FocusTest, OnlyTheMarkDiffersFromTheToolkitsOwnLook) {
     QApplication::setActiveWindow(&F());
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QWidget* controls[] = {
-        Count(1),  Number(1), Button("Button2"), Cell(InstructionCell(1)), Cell(OperandCell(1)),
+        Count(1),  Number(1), Button("SaveButton"), Cell(InstructionCell(1)), Cell(OperandCell(1)),
         SpeedBar()};
     for (QWidget* control : controls) {
         SCOPED_TRACE(control->objectName().toStdString());

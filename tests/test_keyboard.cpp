@@ -85,18 +85,18 @@ TEST_F(KeyboardTest, TheWholeExerciseWithoutAMouse) {
     EXPECT_EQ(Count(2)->text(), "3");
 
     // A single step puts a match into register 1.
-    ASSERT_TRUE(TabTo(Named("Button3")));
+    ASSERT_TRUE(TabTo(Named("StepButton")));
     Key(Qt::Key_Space);
     EXPECT_EQ(Count(1)->text(), "1");
 
     // Start, a slower run, Stop.
-    ASSERT_TRUE(TabTo(Named("Button4")));
+    ASSERT_TRUE(TabTo(Named("StartStopButton")));
     Key(Qt::Key_Space);
     EXPECT_TRUE(F().Running());
     Tick();
     Tick();
     EXPECT_EQ(Count(1)->text(), "2");
-    ASSERT_TRUE(TabTo(Named("ScrollBar1")));
+    ASSERT_TRUE(TabTo(Named("SpeedBar")));
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     EXPECT_EQ(Timer()->interval(), 140);
@@ -105,31 +105,31 @@ TEST_F(KeyboardTest, TheWholeExerciseWithoutAMouse) {
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     Key(Qt::Key_Tab, Qt::ShiftModifier);
     Key(Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_EQ(QApplication::focusWidget(), Named("Button4"));
+    ASSERT_EQ(QApplication::focusWidget(), Named("StartStopButton"));
     Key(Qt::Key_Space);
     EXPECT_FALSE(F().Running());
-    EXPECT_EQ(static_cast<QPushButton*>(Named("Button4"))->text(), "Start");
+    EXPECT_EQ(static_cast<QPushButton*>(Named("StartStopButton"))->text(), "Start");
 
     // Saved under a typed name.
-    ASSERT_TRUE(TabTo(Named("Button2")));
+    ASSERT_TRUE(TabTo(Named("SaveButton")));
     AnswerByKeys(file);
     Key(Qt::Key_Space);
     EXPECT_EQ(DropDialogAnswers(), 0) << "no save dialog";
     EXPECT_TRUE(TempDir::Read(file.toStdString()).starts_with("inc\r\n1\r\n"));
     BackFromDialog();
-    EXPECT_EQ(QApplication::focusWidget(), Named("Button2"));
+    EXPECT_EQ(QApplication::focusWidget(), Named("SaveButton"));
 
     // Row 1 changed, and loaded back.
     ASSERT_TRUE(TabTo(Cell(InstructionCell(1))));
     Key(Qt::Key_A, Qt::ControlModifier);
     Type(F().windowHandle(), "dec");
-    ASSERT_TRUE(TabTo(Named("load")));
+    ASSERT_TRUE(TabTo(Named("LoadButton")));
     AnswerByKeys(file);
     Key(Qt::Key_Space);
     EXPECT_EQ(DropDialogAnswers(), 0) << "no open dialog";
     EXPECT_EQ(Text(InstructionCell(1)), "inc");
     BackFromDialog();
-    EXPECT_EQ(QApplication::focusWidget(), Named("load"));
+    EXPECT_EQ(QApplication::focusWidget(), Named("LoadButton"));
 
     // The opcode menu by the context-menu key, an item chosen with the arrows and Return.
     ASSERT_TRUE(TabTo(Cell(InstructionCell(3))));

@@ -2,8 +2,8 @@
 #include "Convert.h"
 #include "Cp1252.h"
 #include "Exceptions.h"
-#include "FakeView.h"
 #include "Machine.h"
+#include "RecordingObserver.h"
 #include "RunControl.h"
 
 #include <gtest/gtest.h>
@@ -12,180 +12,167 @@ using namespace zindel;
 
 namespace {
 
-class MachineTest : public ::testing::Test {
-protected:
-    // The message of the failure that the next step ends with, or "" when it succeeds.
-    std::string StepFailure() {
-        try {
-            machine.ExecuteStep();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return {};
+using Cause = MachineObserver::Cause;
+using Change = RecordingObserver::Change;
+
+// The message of the failure that the next step ends with, or "" when it succeeds.
+std::string StepFailure(Machine& machine) {
+    try {
+        machine.Step();
+    } catch (const Exception& e) {
+        return e.Message();
     }
+    return {};
+}
 
-    std::vector<std::string> Registers() const {
-        std::vector<std::string> out;
-        for (int reg = 1; reg <= kRegisters; ++reg)
-            out.push_back(view.RegisterText(reg));
-        return out;
-    }
+std::vector<std::int32_t> Registers(const Machine& machine) {
+    std::vector<std::int32_t> out;
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        out.push_back(machine.Register(reg));
+    return out;
+}
 
-    FakeView view;
-    Machine machine{view};
-};
-
-using Regs = std::vector<std::string>;
-const Regs kZeros(8, "0");
+const std::vector<std::int32_t> kZeros(8, 0);
 
 } // namespace
 
-TEST_F(MachineTest, InitialStpStaysOnRowOne) {
-    for (int i = 0; i < 3; ++i)
-        machine.ExecuteStep();
-    EXPECT_EQ(machine.ProgramCounter, 1);
-    EXPECT_EQ(view.pointer, (std::vector<std::pair<int, int>>(3, {0, 1})));
-    EXPECT_EQ(Registers(), kZeros);
-    EXPECT_TRUE(view.matches.empty());
+TEST(Machine, StartsWithTheInitialProgram) {
+    const Machine machine;
+    for (int cell = 1; cell <= kCells; ++cell) {
+        SCOPED_TRACE(cell);
+        const std::string expected = cell == InstructionCell(1) ? "stp"
+                                     : cell >= RowNumberCell(1)
+                                         ? std::to_string(cell - RowNumberCell(1) + 1)
+                                         : "";
+        EXPECT_EQ(machine.Cell(cell), expected);
+    }
+    EXPECT_EQ(Registers(machine), kZeros);
+    EXPECT_EQ(machine.ProgramCounter(), 1);
 }
 
-TEST_F(MachineTest, EachInstructionChangesCounterRegistersAndMatches) {
+TEST(Machine, InitialStpStaysOnRowOne) {
+    ObservedMachine m;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m.machine.Step(), Instruction::Stp);
+    EXPECT_EQ(m.machine.ProgramCounter(), 1);
+    EXPECT_EQ(m.seen.pointer, (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Registers(m.machine), kZeros);
+    EXPECT_TRUE(m.seen.changes.empty());
+}
+
+TEST(Machine, EachInstructionChangesCounterAndRegisters) {
     const struct {
         const char* name;
         int row;
         const char* instruction;
         const char* operand;
-        const char* before; // register 3 before
+        std::int32_t before; // register 3 before
         std::int32_t pc;
-        const char* after;
-        std::vector<FakeView::Match> matches;
+        std::int32_t after;
     } cases[] = {
-        {"jmp", 4, "jmp", "9", "0", 9, "0", {}},
-        {"jmp to 0", 4, "jmp", "0", "0", 0, "0", {}},
-        {"jmp negative", 4, "jmp", "-5", "0", -5, "0", {}},
-        {"jmp far", 4, "jmp", "$7FFFFFFF", "0", 2147483647, "0", {}},
-        {"empty instruction", 4, "", "5", "0", 5, "0", {}},
-        {"capital JMP", 4, "JMP", "5", "0", 5, "0", {}},
-        {"Jmp", 4, "Jmp", "5", "0", 5, "0", {}},
-        {"blank before jmp", 4, " jmp", "5", "0", 5, "0", {}},
-        {"stp with blank", 4, "stp ", "5", "0", 5, "0", {}},
-        {"INC is a jump", 4, "INC", "3", "0", 3, "0", {}},
-        {"inc", 4, "inc", "3", "0", 5, "1", {{3, 1, true}}},
-        {"inc operand forms", 4, "inc", " +03", "6", 5, "7", {{3, 7, true}}},
-        {"inc hex operand", 4, "inc", "$3", "6", 5, "7", {{3, 7, true}}},
-        {"inc from -1 draws match 0", 4, "inc", "3", "-1", 5, "0", {{3, 0, true}}},
-        {"dec", 4, "dec", "3", "2", 5, "1", {{3, 2, false}}},
-        {"dec below zero erases match 0", 4, "dec", "3", "0", 5, "-1", {{3, 0, false}}},
-        {"isz on 0 skips", 4, "isz", "3", "0", 6, "0", {}},
-        {"isz on 1", 4, "isz", "3", "1", 5, "1", {}},
-        {"isz on -1", 4, "isz", "3", "-1", 5, "-1", {}},
-        {"stp ignores operand", 4, "stp", "abc", "4", 4, "4", {}},
-        {"inc in row 31", 31, "inc", "3", "0", 32, "1", {{3, 1, true}}},
-        {"dec in row 31", 31, "dec", "3", "5", 32, "4", {{3, 5, false}}},
-        {"isz without skip in row 31", 31, "isz", "3", "2", 32, "2", {}},
-        {"jmp in row 31", 31, "jmp", "31", "0", 31, "0", {}},
-        {"isz skip in row 31", 31, "isz", "3", "0", 33, "0", {}},
-        {"isz skip in row 30", 30, "isz", "3", "0", 32, "0", {}},
-        {"inc at the top of the range",
-         4,
-         "inc",
-         "3",
-         "2147483646",
-         5,
-         "2147483647",
-         {{3, 2147483647, true}}},
-        {"dec at the bottom of the range",
-         4,
-         "dec",
-         "3",
-         "-2147483646",
-         5,
-         "-2147483647",
-         {{3, -2147483646, false}}},
+        {"jmp", 4, "jmp", "9", 0, 9, 0},
+        {"jmp to 0", 4, "jmp", "0", 0, 0, 0},
+        {"jmp negative", 4, "jmp", "-5", 0, -5, 0},
+        {"jmp far", 4, "jmp", "$7FFFFFFF", 0, 2147483647, 0},
+        {"empty instruction", 4, "", "5", 0, 5, 0},
+        {"capital JMP", 4, "JMP", "5", 0, 5, 0},
+        {"Jmp", 4, "Jmp", "5", 0, 5, 0},
+        {"blank before jmp", 4, " jmp", "5", 0, 5, 0},
+        {"stp with blank", 4, "stp ", "5", 0, 5, 0},
+        {"INC is a jump", 4, "INC", "3", 0, 3, 0},
+        {"inc", 4, "inc", "3", 0, 5, 1},
+        {"inc operand forms", 4, "inc", " +03", 6, 5, 7},
+        {"inc hex operand", 4, "inc", "$3", 6, 5, 7},
+        {"inc from -1", 4, "inc", "3", -1, 5, 0},
+        {"dec", 4, "dec", "3", 2, 5, 1},
+        {"dec below zero", 4, "dec", "3", 0, 5, -1},
+        {"isz on 0 skips", 4, "isz", "3", 0, 6, 0},
+        {"isz on 1", 4, "isz", "3", 1, 5, 1},
+        {"isz on -1", 4, "isz", "3", -1, 5, -1},
+        {"stp ignores operand", 4, "stp", "abc", 4, 4, 4},
+        {"inc in row 31", 31, "inc", "3", 0, 32, 1},
+        {"dec in row 31", 31, "dec", "3", 5, 32, 4},
+        {"isz without skip in row 31", 31, "isz", "3", 2, 32, 2},
+        {"jmp in row 31", 31, "jmp", "31", 0, 31, 0},
+        {"isz skip in row 31", 31, "isz", "3", 0, 33, 0},
+        {"isz skip in row 30", 30, "isz", "3", 0, 32, 0},
+        {"inc at the top of the range", 4, "inc", "3", 2147483646, 5, 2147483647},
+        {"dec at the bottom of the range", 4, "dec", "3", -2147483646, 5, -2147483647},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        FakeView v;
-        Machine m(v);
-        v.SetRow(c.row, c.instruction, c.operand);
-        v.SetRegisterText(3, c.before);
-        m.ProgramCounter = c.row;
-        m.ExecuteStep();
-        EXPECT_EQ(m.ProgramCounter, c.pc);
-        EXPECT_EQ(v.RegisterText(3), c.after);
-        EXPECT_EQ(v.matches, c.matches);
-        EXPECT_EQ(v.pointer, (std::vector<std::pair<int, int>>{{0, c.row}}));
-        for (int reg : {1, 2, 4, 5, 6, 7, 8})
-            EXPECT_EQ(v.RegisterText(reg), "0");
+        ObservedMachine m(c.row, c.before);
+        m.SetRow(c.row, c.instruction, c.operand);
+        m.machine.Step();
+        EXPECT_EQ(m.machine.ProgramCounter(), c.pc);
+        std::vector<std::int32_t> registers(8, 0);
+        registers[2] = c.after;
+        EXPECT_EQ(Registers(m.machine), registers);
+        // A register that changed is told with its old and new value, once.
+        const std::vector<Change> told =
+            c.after == c.before ? std::vector<Change>{}
+                                : std::vector<Change>{{3, c.before, c.after, Cause::Step}};
+        EXPECT_EQ(m.seen.changes, told);
+        EXPECT_EQ(m.seen.pointer, (std::vector<int>{c.row}));
     }
 }
 
-TEST_F(MachineTest, IncDecAndIszReachEveryRegisterFromOneToEight) {
+TEST(Machine, IncDecAndIszReachEveryRegisterFromOneToEight) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
         SCOPED_TRACE(reg);
-        FakeView v;
-        Machine m(v);
+        ObservedMachine m;
         const std::string operand = IntToText(reg);
-        v.SetRow(1, "inc", operand);
-        v.SetRow(2, "inc", operand);
-        v.SetRow(3, "dec", operand);
-        v.SetRow(4, "isz", operand);
+        m.SetRow(1, "inc", operand);
+        m.SetRow(2, "inc", operand);
+        m.SetRow(3, "dec", operand);
+        m.SetRow(4, "isz", operand);
         for (int step = 0; step < 4; ++step)
-            m.ExecuteStep();
-        EXPECT_EQ(m.ProgramCounter, 5); // register reg holds 1: no skip
+            m.machine.Step();
+        EXPECT_EQ(m.machine.ProgramCounter(), 5); // register reg holds 1: no skip
         for (int other = 1; other <= kRegisters; ++other)
-            EXPECT_EQ(v.RegisterText(other), other == reg ? "1" : "0");
-        EXPECT_EQ(v.matches,
-                  (std::vector<FakeView::Match>{{reg, 1, true}, {reg, 2, true}, {reg, 2, false}}));
+            EXPECT_EQ(m.machine.Register(other), other == reg ? 1 : 0);
+        EXPECT_EQ(m.seen.changes, (std::vector<Change>{{reg, 0, 1, Cause::Step},
+                                                       {reg, 1, 2, Cause::Step},
+                                                       {reg, 2, 1, Cause::Step}}));
     }
 }
 
-TEST_F(MachineTest, FailedStepChangesNothingButThePointer) {
+TEST(Machine, FailedStepChangesNothingButThePointer) {
     const struct {
         const char* instruction;
         const char* operand;
-        const char* reg3;
+        std::int32_t reg3;
         std::string message;
     } cases[] = {
-        {"inc", "", "0", "'' is not a valid integer value"},
-        {"jmp", "x", "0", "'x' is not a valid integer value"},
-        {"", "", "0", "'' is not a valid integer value"},
-        {"dec", "3 ", "0", "'3 ' is not a valid integer value"},
-        {"isz", "-$3", "0", "'-$3' is not a valid integer value"},
-        {"inc", "9", "0", "Register 9 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
-        {"dec", "0", "0", "Register 0 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
-        {"isz", "-1", "0", "Register -1 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
-        {"inc", "3", "2147483647", "Register 3 kann nicht über 2147483647 steigen"_cp1252},
-        {"dec", "3", "-2147483647", "Register 3 kann nicht unter -2147483647 fallen"},
+        {"inc", "", 0, "'' is not a valid integer value"},
+        {"jmp", "x", 0, "'x' is not a valid integer value"},
+        {"", "", 0, "'' is not a valid integer value"},
+        {"dec", "3 ", 0, "'3 ' is not a valid integer value"},
+        {"isz", "-$3", 0, "'-$3' is not a valid integer value"},
+        {"inc", "9", 0, "Register 9 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
+        {"dec", "0", 0, "Register 0 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
+        {"isz", "-1", 0, "Register -1 gibt es nicht; die Register heißen 1 bis 8"_cp1252},
+        {"inc", "3", 2147483647, "Register 3 kann nicht über 2147483647 steigen"_cp1252},
+        {"dec", "3", -2147483647, "Register 3 kann nicht unter -2147483647 fallen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        FakeView v;
-        Machine m(v);
-        v.SetRow(7, c.instruction, c.operand);
-        v.SetRegisterText(3, c.reg3);
-        m.ProgramCounter = 7;
-        try {
-            m.ExecuteStep();
-            ADD_FAILURE() << "step succeeded";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.message);
-        }
-        EXPECT_EQ(m.ProgramCounter, 7);
-        EXPECT_EQ(v.RegisterText(3), c.reg3);
-        EXPECT_TRUE(v.matches.empty());
-        EXPECT_EQ(v.pointer, (std::vector<std::pair<int, int>>{{0, 7}}));
+        ObservedMachine m(7, c.reg3);
+        m.SetRow(7, c.instruction, c.operand);
+        EXPECT_EQ(StepFailure(m.machine), c.message);
+        EXPECT_EQ(m.machine.ProgramCounter(), 7);
+        EXPECT_EQ(m.machine.Register(3), c.reg3);
+        EXPECT_TRUE(m.seen.changes.empty());
+        EXPECT_EQ(m.seen.pointer, (std::vector<int>{7}));
     }
 }
 
-TEST_F(MachineTest, CounterOutsideTheRowsFailsWithoutTouchingTheView) {
+TEST(Machine, CounterOutsideTheRowsFailsBeforeThePointerMoves) {
     for (std::int32_t pc : {0, -1, 32, 33, 62, 63, 93, 94, 2147483647, -2147483647 - 1}) {
         SCOPED_TRACE(pc);
-        FakeView v;
-        Machine m(v);
-        m.ProgramCounter = pc;
+        ObservedMachine m(pc);
         try {
-            m.ExecuteStep();
+            m.machine.Step();
             ADD_FAILURE() << "step succeeded";
         } catch (const ERangeError& e) {
             EXPECT_EQ(
@@ -193,44 +180,111 @@ TEST_F(MachineTest, CounterOutsideTheRowsFailsWithoutTouchingTheView) {
                 "Zeile " + std::to_string(pc) +
                     " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 zeigen"_cp1252);
         }
-        EXPECT_EQ(m.ProgramCounter, pc);
-        EXPECT_TRUE(v.pointer.empty());
+        EXPECT_EQ(m.machine.ProgramCounter(), pc);
+        EXPECT_TRUE(m.seen.pointer.empty());
     }
 }
 
-TEST_F(MachineTest, RepeatedFailureStaysOnTheRowUntilCorrected) {
-    view.SetRow(1, "inc", "");
-    EXPECT_EQ(StepFailure(), "'' is not a valid integer value");
-    EXPECT_EQ(StepFailure(), "'' is not a valid integer value");
-    EXPECT_EQ(machine.ProgramCounter, 1);
-    view.SetRow(1, "inc", "2");
-    EXPECT_EQ(StepFailure(), "");
-    EXPECT_EQ(machine.ProgramCounter, 2);
-    EXPECT_EQ(view.RegisterText(2), "1");
+TEST(Machine, RepeatedFailureStaysOnTheRowUntilCorrected) {
+    ObservedMachine m;
+    m.SetRow(1, "inc", "");
+    EXPECT_EQ(StepFailure(m.machine), "'' is not a valid integer value");
+    EXPECT_EQ(StepFailure(m.machine), "'' is not a valid integer value");
+    EXPECT_EQ(m.machine.ProgramCounter(), 1);
+    m.SetRow(1, "inc", "2");
+    EXPECT_EQ(StepFailure(m.machine), "");
+    EXPECT_EQ(m.machine.ProgramCounter(), 2);
+    EXPECT_EQ(m.machine.Register(2), 1);
 }
 
-TEST_F(MachineTest, ChangedCellTakesEffectAtTheNextStep) {
-    view.SetRow(1, "inc", "1");
-    view.SetRow(2, "jmp", "1");
-    machine.ExecuteStep();
-    machine.ExecuteStep();
-    view.SetRow(1, "stp", "");
-    machine.ExecuteStep();
-    machine.ExecuteStep();
-    EXPECT_EQ(machine.ProgramCounter, 1);
-    EXPECT_EQ(view.RegisterText(1), "1");
+// Whichever cell of a row changes, its next step executes the row as it now stands.
+TEST(Machine, ChangedCellTakesEffectAtTheNextStep) {
+    ObservedMachine m;
+    m.SetRow(1, "inc", "1");
+    m.SetRow(2, "jmp", "1");
+    m.machine.Step();
+    m.machine.Step();
+    m.machine.SetCell(InstructionCell(1), "stp");
+    m.machine.Step();
+    m.machine.Step();
+    EXPECT_EQ(m.machine.ProgramCounter(), 1);
+    EXPECT_EQ(m.machine.Register(1), 1);
+
+    m.machine.SetCell(InstructionCell(1), "dec");
+    m.machine.SetCell(OperandCell(1), "4");
+    m.machine.Step();
+    EXPECT_EQ(m.machine.Register(4), -1);
+    m.machine.SetCell(OperandCell(2), "x");
+    EXPECT_EQ(StepFailure(m.machine), "'x' is not a valid integer value");
+    m.machine.SetCell(OperandCell(2), "1");
+    m.machine.Step();
+    EXPECT_EQ(m.machine.ProgramCounter(), 1);
+    // The row numbers are texts like any other, and the step never reads them.
+    m.machine.SetCell(RowNumberCell(1), "inc");
+    m.machine.Step();
+    EXPECT_EQ(m.machine.Register(4), -2);
 }
 
-TEST_F(MachineTest, ResetClearsRegistersAndCounter) {
-    view.SetRow(1, "inc", "5");
-    machine.ExecuteStep();
-    view.SetRegisterText(8, "-4");
-    view.pointer.clear();
-    machine.Reset();
-    EXPECT_EQ(Registers(), kZeros);
-    EXPECT_EQ(machine.ProgramCounter, 1);
-    EXPECT_EQ(view.pointer, (std::vector<std::pair<int, int>>{{0, 1}}));
-    EXPECT_EQ(view.CellText(InstructionCell(1)), "inc");
+TEST(Machine, ACellIsToldOnlyWhenItsTextChanges) {
+    ObservedMachine m;
+    m.machine.SetCell(OperandCell(5), "7");
+    m.machine.SetCell(OperandCell(5), "7");
+    m.machine.SetCell(RowNumberCell(2), "zwei");
+    m.machine.SetCell(InstructionCell(1), "stp");
+    EXPECT_EQ(m.seen.cells, (std::vector<int>{OperandCell(5), RowNumberCell(2)}));
+    EXPECT_EQ(m.machine.Cell(OperandCell(5)), "7");
+    EXPECT_EQ(m.machine.Cell(RowNumberCell(2)), "zwei");
+}
+
+TEST(Machine, ACountButtonAddsAMatchUpToTheLargestValue) {
+    ObservedMachine m(1, 2147483646);
+    m.machine.AddMatch(3);
+    m.machine.AddMatch(5);
+    EXPECT_EQ(m.seen.changes, (std::vector<Change>{{3, 2147483646, 2147483647, Cause::CountButton},
+                                                   {5, 0, 1, Cause::CountButton}}));
+    m.seen.changes.clear();
+    try {
+        m.machine.AddMatch(3);
+        ADD_FAILURE() << "a match beyond the range was added";
+    } catch (const ERangeError& e) {
+        EXPECT_EQ(e.Message(), "Register 3 kann nicht über 2147483647 steigen"_cp1252);
+    }
+    EXPECT_EQ(m.machine.Register(3), 2147483647);
+    EXPECT_TRUE(m.seen.changes.empty());
+    EXPECT_TRUE(m.seen.pointer.empty());
+}
+
+TEST(Machine, ResetClearsRegistersAndCounterAndTellsEveryRegister) {
+    ObservedMachine m(1, -4);
+    m.SetRow(1, "inc", "5");
+    m.machine.Step();
+    m.seen.changes.clear();
+    m.seen.pointer.clear();
+    m.machine.Reset();
+    EXPECT_EQ(Registers(m.machine), kZeros);
+    EXPECT_EQ(m.machine.ProgramCounter(), 1);
+    // Every box is painted empty again, so every register is told, changed or not.
+    std::vector<Change> told;
+    for (int reg = 1; reg <= kRegisters; ++reg)
+        told.push_back({reg, reg == 3 ? -4 : reg == 5 ? 1 : 0, 0, Cause::Reset});
+    EXPECT_EQ(m.seen.changes, told);
+    EXPECT_EQ(m.seen.pointer, (std::vector<int>{1}));
+    EXPECT_EQ(m.machine.Cell(InstructionCell(1)), "inc");
+}
+
+// Every observer hears every change, in the order they were added.
+TEST(Machine, EveryObserverHearsEveryChange) {
+    ObservedMachine m;
+    RecordingObserver second;
+    m.machine.AddObserver(second);
+    m.SetRow(1, "inc", "2");
+    m.machine.Step();
+    m.machine.AddMatch(8);
+    m.machine.Reset();
+    EXPECT_EQ(second.changes, m.seen.changes);
+    EXPECT_EQ(second.pointer, m.seen.pointer);
+    EXPECT_EQ(second.cells, (std::vector<int>{InstructionCell(1), OperandCell(1)}));
+    EXPECT_EQ(second.changes.size(), std::size_t(10));
 }
 
 TEST(RunControl, StepsOnlyWhileRunningAndNoReportIsOpenOrJustClosed) {

@@ -40,8 +40,8 @@ protected:
 } // namespace
 
 TEST_F(PasteTest, HelpPanelTakesNothingFromAnEmptyClipboard) {
-    QTest::mouseClick(Button("Button7"), Qt::LeftButton);
-    TMemo& memo = F().Memo1();
+    QTest::mouseClick(Button("HelpButton"), Qt::LeftButton);
+    TMemo& memo = F().HelpPanel();
     ASSERT_TRUE(memo.isVisible());
     const QString before = memo.toPlainText();
     PasteInto(memo.viewport());
@@ -59,7 +59,7 @@ TEST_F(PasteTest, CellsTakeNothingFromAnEmptyClipboard) {
 }
 
 TEST_F(PasteTest, TheDialogsNameFieldsTakeNothingFromAnEmptyClipboard) {
-    for (QFileDialog* dialog : {&F().SaveDialog1(), &F().OpenDialog1()}) {
+    for (QFileDialog* dialog : {&F().SaveDialog(), &F().OpenDialog()}) {
         SCOPED_TRACE(dialog->nameFilters().join(' ').toStdString());
         dialog->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Exceptions.h"
-#include "MemoryView.h"
+#include "Machine.h"
 #include "PipeWatch.h"
 #include "Privileges.h"
 #include "ProgramFile.h"
@@ -27,10 +27,10 @@ namespace {
 using Cells = std::array<std::string, kCells + 1>; // index by cell number, 0 unused
 
 Cells InitialCells() {
-    MemoryView view;
+    Machine machine;
     Cells cells;
     for (int cell = 1; cell <= kCells; ++cell)
-        cells[cell] = view.CellText(cell);
+        cells[cell] = machine.Cell(cell);
     return cells;
 }
 

@@ -72,8 +72,8 @@ template <class T> bool WhileOpen(const std::function<void()>& whileOpen) {
 
 TEST_F(RunTest, ADialogOpenedByAClickDuringAStepLeavesTheRunGoing) {
     SpeedBar()->setValue(50);
-    DuringAStep step(Box(1), [&] { PostClick(Button("load")); });
-    Button("Button4")->click();
+    DuringAStep step(Box(1), [&] { PostClick(Button("LoadButton")); });
+    Button("StartStopButton")->click();
     int before = 0, after = 0;
     ASSERT_TRUE(WhileOpen<QFileDialog>([&] {
         before = Count(1)->text().toInt();
@@ -88,9 +88,9 @@ TEST_F(RunTest, AReportOpenedByAClickDuringAStepLeavesTheTimerTicking) {
     // During the step of row 1 the pupil breaks row 2 and clicks "Einzelschritt".
     DuringAStep step(Box(1), [&] {
         SetRow(2, "jmp", "x");
-        PostClick(Button("Button3"));
+        PostClick(Button("StepButton"));
     });
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     QSignalSpy ticks(Timer(), &QTimer::timeout);
     QString text;
     ASSERT_TRUE(WhileOpen<QMessageBox>([&] {
@@ -103,9 +103,9 @@ TEST_F(RunTest, AReportOpenedByAClickDuringAStepLeavesTheTimerTicking) {
 }
 
 TEST_F(RunTest, StartAndStopToggleTheFlagAndTheCaptionOnly) {
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     EXPECT_TRUE(F().Running());
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
     EXPECT_EQ(F().ProgramCounter(), 1); // the click steps nothing
     Tick();
     Tick();
@@ -113,22 +113,22 @@ TEST_F(RunTest, StartAndStopToggleTheFlagAndTheCaptionOnly) {
     EXPECT_EQ(Count(1)->text(), "2");
     EXPECT_EQ(F().ProgramCounter(), 2);
 
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     EXPECT_FALSE(F().Running());
-    EXPECT_EQ(Button("Button4")->text(), "Start");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Start");
     Tick();
     EXPECT_EQ(F().ProgramCounter(), 2);
 
-    Button("Button4")->click(); // goes on where it stood
+    Button("StartStopButton")->click(); // goes on where it stood
     Tick();
     EXPECT_EQ(F().ProgramCounter(), 1);
     EXPECT_EQ(Count(1)->text(), "2");
 }
 
 TEST_F(RunTest, SingleStepWhileRunningAddsOneStep) {
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     Tick();
-    Button("Button3")->click();
+    Button("StepButton")->click();
     Tick();
     EXPECT_EQ(Count(1)->text(), "2");
     EXPECT_EQ(F().ProgramCounter(), 2);
@@ -137,16 +137,16 @@ TEST_F(RunTest, SingleStepWhileRunningAddsOneStep) {
 
 TEST_F(RunTest, StpAndResetKeepTheRunGoing) {
     SetRow(2, "stp", "");
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     for (int i = 0; i < 5; ++i)
         Tick();
     EXPECT_EQ(F().ProgramCounter(), 2);
     EXPECT_EQ(Count(1)->text(), "1");
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
 
-    Button("Button6")->click();
+    Button("ResetButton")->click();
     EXPECT_TRUE(F().Running());
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
     Tick();
     EXPECT_EQ(Count(1)->text(), "1");
     EXPECT_EQ(F().ProgramCounter(), 2);
@@ -159,10 +159,10 @@ TEST_F(RunTest, StpAndResetKeepTheRunGoing) {
 }
 
 TEST_F(RunTest, TheRealTimerRunsTheProgram) {
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     QTest::qWait(800);
     EXPECT_GT(Count(1)->text().toInt(), 0);
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     QTest::qWait(100);
     const QString stopped = Count(1)->text();
     QTest::qWait(300);
@@ -281,28 +281,28 @@ TEST_F(RunTest, AnUnchangedIntervalDoesNotRestartTheTimer) {
 
 TEST_F(RunTest, AFailingRowIsReportedOnceAndLeavesTimeToStop) {
     SetRow(2, "", "");
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     Tick(); // row 1
     const ShownBox first = CatchBox([&] { Tick(); });
     ASSERT_TRUE(first.shown);
     EXPECT_EQ(first.text, "'' is not a valid integer value.");
     EXPECT_EQ(F().ProgramCounter(), 2);
     EXPECT_TRUE(F().Running());
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
 
     // Right after the report the ticks step no more, so "Stopp" can be reached in time.
     const ShownBox again = CatchBox([&] { Tick(); });
     EXPECT_FALSE(again.shown);
-    Button("Button4")->click();
-    EXPECT_EQ(Button("Button4")->text(), "Start");
+    Button("StartStopButton")->click();
+    EXPECT_EQ(Button("StartStopButton")->text(), "Start");
 }
 
 TEST_F(RunTest, TicksDoNotStackReportsWhileOneIsOpen) {
     SetRow(1, "jmp", "x");
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     int boxes = 0;
     const ShownBox box =
-        CatchBox([&] { Button("Button3")->click(); },
+        CatchBox([&] { Button("StepButton")->click(); },
                  [&] {
                      // The real timer ticks meanwhile; none of its ticks may open a second box.
                      QTest::qWait(400);
@@ -318,7 +318,7 @@ TEST_F(RunTest, TicksDoNotStackReportsWhileOneIsOpen) {
 
 TEST_F(RunTest, TicksStepAgainOnceTheGraceIsOver) {
     SetRow(1, "jmp", "x");
-    Button("Button4")->click();
+    Button("StartStopButton")->click();
     ASSERT_TRUE(CatchBox([&] { Tick(); }).shown);
     QTest::qWait(int(RunControl::kGrace.count()) + 300);
     EXPECT_TRUE(CatchBox([&] { Tick(); }).shown);
@@ -327,19 +327,19 @@ TEST_F(RunTest, TicksStepAgainOnceTheGraceIsOver) {
 TEST_F(RunTest, StartInTheInitialStateRunsTheStpOfRowOneAgainAndAgain) {
     SetRow(1, "stp", "");
     SetRow(2, "", "");
-    Button("Button4")->click();
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
-    const QImage box = Box(1)->Picture().copy();
+    Button("StartStopButton")->click();
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
+    const QImage box = Box(1)->Image().copy();
     for (int tick = 0; tick < 5; ++tick) {
-        Shape(1)->move(0, 0); // so that each tick must place the pointer again
+        PointerEllipse()->move(0, 0); // so that each tick must place the pointer again
         Tick();
         EXPECT_EQ(F().ProgramCounter(), 1);
-        EXPECT_EQ(Shape(1)->pos(), QPoint(170, 5));
+        EXPECT_EQ(PointerEllipse()->pos(), QPoint(170, 5));
     }
     for (int reg = 1; reg <= kRegisters; ++reg)
         EXPECT_EQ(Count(reg)->text(), "0");
-    EXPECT_EQ(Box(1)->Picture(), box);
+    EXPECT_EQ(Box(1)->Image(), box);
     EXPECT_EQ(Cell(InstructionCell(1))->text(), "stp");
-    EXPECT_EQ(Button("Button4")->text(), "Stopp");
+    EXPECT_EQ(Button("StartStopButton")->text(), "Stopp");
     EXPECT_TRUE(F().Running());
 }

@@ -2,7 +2,7 @@
 // A save survives a kill, a power cut, a full disk and a reader that goes away.
 #include "ChildProcess.h"
 #include "Exceptions.h"
-#include "MemoryView.h"
+#include "Machine.h"
 #include "PosixFile.h"
 #include "ProgramFile.h"
 #include "TempDir.h"
@@ -50,9 +50,9 @@ std::string FolderOfPath(const std::string& path) {
 }
 
 std::string ProgramOfLength(std::size_t length) {
-    MemoryView view;
-    view.SetCellText(OperandCell(5), std::string(length, 'x'));
-    return EncodeProgram([&](int cell) { return view.CellText(cell); });
+    Machine machine;
+    machine.SetCell(OperandCell(5), std::string(length, 'x'));
+    return EncodeProgram([&](int cell) { return machine.Cell(cell); });
 }
 
 void Save(const std::string& path, const std::string& bytes) {

@@ -47,14 +47,14 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
         QRect geometry;
         QString caption;
     } cases[] = {
-        {Button("Button1"), {64, 96, 89, 33}, "Button1"},
-        {Button("Button2"), {40, 16, 89, 33}, "Speichern"},
-        {Button("load"), {152, 16, 89, 33}, "Laden"},
-        {Button("Button3"), {264, 16, 89, 33}, "Einzelschritt"},
-        {Button("Button4"), {376, 16, 89, 33}, "Start"},
-        {Button("Button6"), {488, 16, 89, 33}, "Rücksetzen"},
-        {&F().Memo1(), {264, 96, 529, 289}, ""},
-        {Button("Button7"), {600, 16, 75, 33}, "Hilfe!"},
+        {Button("UnusedButton"), {64, 96, 89, 33}, "Button1"},
+        {Button("SaveButton"), {40, 16, 89, 33}, "Speichern"},
+        {Button("LoadButton"), {152, 16, 89, 33}, "Laden"},
+        {Button("StepButton"), {264, 16, 89, 33}, "Einzelschritt"},
+        {Button("StartStopButton"), {376, 16, 89, 33}, "Start"},
+        {Button("ResetButton"), {488, 16, 89, 33}, "Rücksetzen"},
+        {&F().HelpPanel(), {264, 96, 529, 289}, ""},
+        {Button("HelpButton"), {600, 16, 75, 33}, "Hilfe!"},
         {SpeedBar(), {376, 56, 89, 13}, ""},
     };
     for (const auto& c : cases) {
@@ -64,31 +64,32 @@ TEST_F(WindowTest, StaticControlsStandAsDesigned) {
             EXPECT_EQ(button->text(), c.caption);
         }
     }
-    EXPECT_TRUE(Button("Button1")->isHidden());
+    EXPECT_TRUE(Button("UnusedButton")->isHidden());
     EXPECT_EQ(F().windowTitle().left(20), "Der Zindel-Computer ");
     EXPECT_GT(F().windowTitle().size(), 20);
 
     // Stacking follows the design order: a later control lies above an earlier one.
     QStringList stacking;
-    for (QObject* child : Panel(1)->parentWidget()->children())
+    for (QObject* child : BoxPanel()->parentWidget()->children())
         if (child->isWidgetType())
             stacking << child->objectName();
     EXPECT_EQ(stacking,
-              (QStringList{"Panel1", "Panel5", "Panel6", "Button1", "Button2", "load", "Button3",
-                           "Button4", "Button6", "Memo1", "Button7", "ScrollBar1", "ScrollBox1"}));
+              (QStringList{"BoxPanel", "NumberPanel", "CountPanel", "UnusedButton", "SaveButton",
+                           "LoadButton", "StepButton", "StartStopButton", "ResetButton",
+                           "HelpPanel", "HelpButton", "SpeedBar", "ProgramArea"}));
     // The help panel is not on the screen until "Hilfe!" is clicked: above the panels, its
     // place shows the window's face colour, then the panel's window colour.
     const auto helpPlace = [&] { return F().grab().toImage().pixel(500, 98) & 0xFFFFFF; };
     EXPECT_EQ(helpPlace(), F().palette().color(QPalette::Button).rgb() & 0xFFFFFF);
-    Button("Button7")->click();
+    Button("HelpButton")->click();
     EXPECT_EQ(helpPlace(), F().palette().color(QPalette::Base).rgb() & 0xFFFFFF);
 }
 
 TEST_F(WindowTest, MachineAreaFollowsTheWorkedTable) {
     EXPECT_EQ(F().frameGeometry(), QRect(0, 0, 1024, 768));
-    EXPECT_EQ(Panel(1)->geometry(), QRect(602, 102, 307, 614));
-    EXPECT_EQ(Panel(5)->geometry(), QRect(577, 102, 23, 614));
-    EXPECT_EQ(Panel(6)->geometry(), QRect(911, 102, 30, 614));
+    EXPECT_EQ(BoxPanel()->geometry(), QRect(602, 102, 307, 614));
+    EXPECT_EQ(NumberPanel()->geometry(), QRect(577, 102, 23, 614));
+    EXPECT_EQ(CountPanel()->geometry(), QRect(911, 102, 30, 614));
     EXPECT_EQ(Grid()->geometry(), QRect(34, 102, 397, 614));
     const int tops[] = {7, 82, 158, 234, 310, 386, 462, 538};
     for (int i = 1; i <= 8; ++i) {
@@ -131,14 +132,40 @@ TEST_F(WindowTest, InitialState) {
     EXPECT_EQ(SpeedBar()->pageStep(), 100);
 }
 
+// What is typed goes to the machine as Windows-1252 bytes, while the cell keeps what was typed
+// and where the cursor stands; what the machine gets from elsewhere shows in the cell.
+TEST_F(WindowTest, TypedTextReachesTheMachineAndTheCellKeepsItAsTyped) {
+    zindel::TEdit* operand = Cell(OperandCell(4));
+    operand->setFocus();
+    QTest::keyClicks(operand, "12");
+    QTest::keyClick(operand, Qt::Key_Home);
+    for (const QChar c : QString::fromUtf8("ä€ア"))
+        QTest::sendKeyEvent(QTest::Click, operand, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(operand->text(), QString::fromUtf8("ä€ア12"));
+    EXPECT_EQ(operand->cursorPosition(), 3);
+    EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80?12");
+    QTest::keyClick(operand, Qt::Key_Backspace);
+    EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80" "12");
+    QTest::keyClick(operand, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80?12");
+
+    // The step reads what was typed last.
+    SetRow(1, "inc", "");
+    QTest::keyClicks(Cell(OperandCell(1)), "7");
+    Button("StepButton")->click();
+    EXPECT_EQ(Count(7)->text(), "1");
+    EXPECT_EQ(F().ProgramCounter(), 2);
+}
+
 TEST_F(WindowTest, FocusMovesInCreationOrderWithinEachContainer) {
     QWidgetList expected;
     for (int reg = 1; reg <= kRegisters; ++reg)
         expected << Number(reg);
     for (int reg = 1; reg <= kRegisters; ++reg)
         expected << Count(reg);
-    expected << Button("Button2") << Button("load") << Button("Button3") << Button("Button4")
-             << Button("Button6") << &F().Memo1() << Button("Button7") << SpeedBar();
+    expected << Button("SaveButton") << Button("LoadButton") << Button("StepButton")
+             << Button("StartStopButton") << Button("ResetButton") << &F().HelpPanel()
+             << Button("HelpButton") << SpeedBar();
     for (int row = 1; row <= kRows; ++row)
         expected << Cell(InstructionCell(row)) << Cell(OperandCell(row));
 
@@ -216,20 +243,20 @@ TEST_F(WindowTest, KeysInACellAndTheWheelLeaveTheGridWhereItIs) {
 
 TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
     const auto shapes = [&] {
-        return std::array<QPoint, 4>{Shape(1)->pos(), Shape(2)->pos(), Shape(3)->pos(),
-                                     Shape(4)->pos()};
+        return std::array<QPoint, 4>{PointerEllipse()->pos(), PointerBar()->pos(),
+                                     PointerPost()->pos(), PointerSquare()->pos()};
     };
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
     EXPECT_EQ(F().PointerHome(),
               (std::array<QPoint, 4>{{{170, 72}, {298, 72}, {234, 72}, {354, 76}}}));
-    EXPECT_EQ(Shape(1)->size(), QSize(193, 17));
-    EXPECT_EQ(Shape(2)->size(), QSize(57, 9));
-    EXPECT_EQ(Shape(3)->size(), QSize(9, 17));
-    EXPECT_EQ(Shape(4)->size(), QSize(9, 9));
+    EXPECT_EQ(PointerEllipse()->size(), QSize(193, 17));
+    EXPECT_EQ(PointerBar()->size(), QSize(57, 9));
+    EXPECT_EQ(PointerPost()->size(), QSize(9, 17));
+    EXPECT_EQ(PointerSquare()->size(), QSize(9, 9));
 
     SetRow(31, "stp", "");
     GoTo(31);
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 725}, {298, 725}, {234, 725}, {354, 728}}}));
     QApplication::processEvents();
     EXPECT_EQ(Grid()->verticalScrollBar()->value(), 0); // the step scrolls nothing
@@ -238,23 +265,29 @@ TEST_F(WindowTest, PointerStandsBesideTheRowItExecutes) {
     Grid()->verticalScrollBar()->setValue(40);
     SetRow(3, "stp", "");
     GoTo(3);
-    Button("Button3")->click();
-    const QPoint inView = Shape(1)->mapTo(Grid()->viewport(), QPoint(0, 0));
+    Button("StepButton")->click();
+    const QPoint inView = PointerEllipse()->mapTo(Grid()->viewport(), QPoint(0, 0));
     EXPECT_EQ(inView, QPoint(170, 24 * 2 + 5 - 40));
 
-    Button("Button6")->click();
+    Button("ResetButton")->click();
     EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
 
-    // No row, no move.
-    for (int row : {0, -1, 32, 93})
-        F().MovePointer(0, row);
-    EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
+    // A counter that names no row fails before the pointer moves.
+    for (int row : {0, -1, 32, 93}) {
+        SCOPED_TRACE(row);
+        Button("ResetButton")->click();
+        SetRow(1, "jmp", QString::number(row));
+        Button("StepButton")->click();
+        const ShownBox box = CatchBox([&] { Button("StepButton")->click(); });
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(shapes(), (std::array<QPoint, 4>{{{170, 5}, {298, 5}, {234, 5}, {354, 8}}}));
+    }
 }
 
 TEST_F(WindowTest, PointerShapesShowTheirColours) {
     QApplication::processEvents();
     const QImage grid = Grid()->grab().toImage();
-    const QPoint origin = Shape(1)->mapTo(Grid(), QPoint(0, 0));
+    const QPoint origin = PointerEllipse()->mapTo(Grid(), QPoint(0, 0));
     const auto at = [&](int x, int y) { return grid.pixel(origin + QPoint(x, y)) & 0xFFFFFF; };
     EXPECT_EQ(at(30, 8), 0x00FF00u);  // ellipse
     EXPECT_EQ(at(68, 12), 0xFFFFFFu); // vertical bar
@@ -268,7 +301,7 @@ TEST_F(WindowTest, NewBoxHasFaceColouredWedgesInsideABlackFrame) {
     const QRgb face = F().palette().color(QPalette::Button).rgb() & 0xFFFFFF;
     for (int reg = 1; reg <= 8; ++reg) {
         SCOPED_TRACE(reg);
-        ASSERT_EQ(Box(reg)->Picture().size(), QSize(277, 68));
+        ASSERT_EQ(Box(reg)->Image().size(), QSize(277, 68));
         // The frame: every pixel on the picture's edge is black, in the wedges as elsewhere.
         for (int x = 0; x < 277; ++x)
             for (int y : {0, 67})
@@ -291,7 +324,7 @@ TEST_F(WindowTest, ClickedMatchIsOnTheScreenAtOnce) {
     EXPECT_EQ(Count(3)->text(), "1");
     EXPECT_GE(paints.count, 1); // painted before the event loop ran again
 
-    const QImage& p = Box(3)->Picture();
+    const QImage& p = Box(3)->Image();
     EXPECT_EQ(Extent(p, kRed), QRect(QPoint(5, 5), QPoint(13, 13)));
     EXPECT_EQ(Extent(p, kYellow), QRect(QPoint(6, 12), QPoint(13, 62)));
     for (int y = 14; y <= 62; ++y)
@@ -310,7 +343,7 @@ TEST_F(WindowTest, ClickedMatchIsOnTheScreenAtOnce) {
 TEST_F(WindowTest, TwentyTwoMatchesFitTheTwentyThirdReachesTheEdge) {
     for (int i = 0; i < 22; ++i)
         Count(1)->click();
-    EXPECT_EQ(Extent(Box(1)->Picture(), kRed), QRect(QPoint(5, 5), QPoint(265, 13)));
+    EXPECT_EQ(Extent(Box(1)->Image(), kRed), QRect(QPoint(5, 5), QPoint(265, 13)));
     EXPECT_EQ(Pixel(1, 257, 9), kRed);
     EXPECT_EQ(Pixel(1, 266, 30), kBlue);
 
@@ -319,27 +352,27 @@ TEST_F(WindowTest, TwentyTwoMatchesFitTheTwentyThirdReachesTheEdge) {
     EXPECT_EQ(Pixel(1, 276, 30), kYellow); // over the right outline
     EXPECT_EQ(Pixel(1, 276, 6), kRed);     // in the upper right wedge
 
-    const QImage before = Box(1)->Picture().copy();
+    const QImage before = Box(1)->Image().copy();
     Count(1)->click();
     Count(1)->click();
-    EXPECT_EQ(Box(1)->Picture(), before);
+    EXPECT_EQ(Box(1)->Image(), before);
     EXPECT_EQ(Count(1)->text(), "25");
 }
 
 TEST_F(WindowTest, ErasedMatchTurnsExactlyItsPixelsBlue) {
     Count(2)->click();
     Count(2)->click();
-    const QImage withOne = Box(2)->Picture().copy();
+    const QImage withOne = Box(2)->Image().copy();
     Count(2)->click();
     PaintCounter paints(Box(2));
     SetRow(1, "dec", "2");
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(Count(2)->text(), "2");
     EXPECT_EQ(paints.count, 0); // shown at the next repaint only
     QApplication::processEvents();
     EXPECT_GE(paints.count, 1);
     // Match 3 sat inside the blue interior: the picture is as it was with two matches.
-    EXPECT_EQ(Box(2)->Picture(), withOne);
+    EXPECT_EQ(Box(2)->Image(), withOne);
 }
 
 TEST_F(WindowTest, DecOfAnEmptyRegisterPaintsTheLeftEdgeThenIncRestoresTheMatch) {
@@ -347,7 +380,7 @@ TEST_F(WindowTest, DecOfAnEmptyRegisterPaintsTheLeftEdgeThenIncRestoresTheMatch)
     SetRow(2, "inc", "4");
     SetRow(3, "stp", "");
     EXPECT_EQ(Pixel(4, 0, 30), kBlack);
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(Count(4)->text(), "-1");
     for (int y = 12; y <= 62; ++y) {
         ASSERT_EQ(Pixel(4, 0, y), kBlue) << y;
@@ -356,23 +389,11 @@ TEST_F(WindowTest, DecOfAnEmptyRegisterPaintsTheLeftEdgeThenIncRestoresTheMatch)
     EXPECT_EQ(Pixel(4, 0, 9), kBlue); // the head's shape, over the frame
     EXPECT_EQ(Pixel(4, 2, 30), kBlue);
 
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(Count(4)->text(), "0");
     EXPECT_EQ(Pixel(4, 0, 30), kYellow);
     EXPECT_EQ(Pixel(4, 1, 30), kYellow);
     EXPECT_EQ(Pixel(4, 0, 9), kRed);
-}
-
-TEST_F(WindowTest, FarOffMatchesChangeNothing) {
-    const QImage before = Box(5)->Picture().copy();
-    constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
-    constexpr auto kMin = std::numeric_limits<std::int32_t>::min();
-    for (std::int32_t k : {-1, -2, -1000, 24, 1000, kMax, kMax - 1, kMin, kMin + 1}) {
-        SCOPED_TRACE(k);
-        F().DrawMatch(5, k);
-        F().EraseMatch(5, k);
-        EXPECT_EQ(Box(5)->Picture(), before);
-    }
 }
 
 TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
@@ -380,7 +401,7 @@ TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
         Count(6)->click();
     Count(7)->click();
     GoTo(9);
-    Button("Button6")->click();
+    Button("ResetButton")->click();
     for (int reg = 1; reg <= 8; ++reg)
         EXPECT_EQ(Count(reg)->text(), "0");
     EXPECT_EQ(F().ProgramCounter(), 1);
@@ -390,13 +411,13 @@ TEST_F(WindowTest, ResetRestoresEveryBoxButTheWedges) {
     EXPECT_EQ(Pixel(6, 276, 6), kRed); // the wedges keep the match's paint
     EXPECT_EQ(Pixel(6, 276, 62), kYellow);
     EXPECT_EQ(Pixel(6, 276, 34), kBlack);
-    EXPECT_EQ(Box(7)->Picture(), Box(8)->Picture());
+    EXPECT_EQ(Box(7)->Image(), Box(8)->Image());
 }
 
 TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
     SetRow(1, "jmp", "x");
     bool clickBlocked = false;
-    const ShownBox box = CatchBox([&] { Button("Button3")->click(); },
+    const ShownBox box = CatchBox([&] { Button("StepButton")->click(); },
                                   [&] {
                                       // Input to the main window goes nowhere while the box is
                                       // open.
@@ -413,7 +434,7 @@ TEST_F(WindowTest, FailingStepIsReportedInAnApplicationModalBox) {
     EXPECT_EQ(box.modality, Qt::ApplicationModal);
     EXPECT_TRUE(clickBlocked);
     EXPECT_EQ(F().ProgramCounter(), 1);
-    EXPECT_EQ(Shape(1)->y(), 5);
+    EXPECT_EQ(PointerEllipse()->y(), 5);
 
     const QPoint at = Count(1)->mapTo(&F(), Count(1)->rect().center());
     QTest::mouseClick(F().windowHandle(), Qt::LeftButton, {}, at);
@@ -460,36 +481,29 @@ TEST_F(WindowTest, EveryExceptionIsReportedAndTheProgramGoesOn) {
     }
     EXPECT_EQ(Cell(InstructionCell(1))->text(), "inc");
     EXPECT_EQ(Cell(OperandCell(1))->text(), "2");
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(Count(2)->text(), "1");
 }
 
 TEST_F(WindowTest, ReportEndsAMouseCaptureFirst) {
-    Button("Button3")->grabMouse();
-    Button("Button3")->setDown(true);
-    QWidget* grabberWhileOpen = Button("Button3");
+    Button("StepButton")->grabMouse();
+    Button("StepButton")->setDown(true);
+    QWidget* grabberWhileOpen = Button("StepButton");
     const ShownBox box = CatchBox([&] { Guard([] { throw Exception("Fehler"); }); },
                                   [&] { grabberWhileOpen = QWidget::mouseGrabber(); });
     EXPECT_TRUE(box.shown);
     EXPECT_EQ(grabberWhileOpen, nullptr);
-    EXPECT_FALSE(Button("Button3")->isDown());
-}
-
-TEST_F(WindowTest, CountButtonRefusesToPassTheLargestValue) {
-    F().SetRegisterText(8, "2147483647");
-    const ShownBox box = CatchBox([&] { Count(8)->click(); });
-    EXPECT_EQ(box.text, "Register 8 kann nicht über 2147483647 steigen.");
-    EXPECT_EQ(Count(8)->text(), "2147483647");
+    EXPECT_FALSE(Button("StepButton")->isDown());
 }
 
 TEST_F(WindowTest, NumberButtonsAndTheHiddenButtonDoNothing) {
-    const QImage before = Box(1)->Picture().copy();
+    const QImage before = Box(1)->Image().copy();
     for (int reg = 1; reg <= kRegisters; ++reg)
         Number(reg)->click();
-    F().Button1Click(Button("Button1"));
+    Button("UnusedButton")->click();
     for (int reg = 1; reg <= 8; ++reg)
         EXPECT_EQ(Count(reg)->text(), "0");
-    EXPECT_EQ(Box(1)->Picture(), before);
+    EXPECT_EQ(Box(1)->Image(), before);
 }
 
 TEST_F(WindowTest, ApplicationErrorText) {
@@ -536,7 +550,7 @@ TEST_F(WindowTest, AMatchErasedFromOverTheOutlineLeavesABluePatch) {
     ASSERT_EQ(Pixel(1, 276, 30), kYellow);
     ASSERT_EQ(Pixel(1, 276, 6), kRed);
     SetRow(1, "dec", "1");
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(Count(1)->text(), "22");
     // Where match 23 lay over the outline and in the wedge, blue now stands.
     EXPECT_EQ(Pixel(1, 276, 30), kBlue);
@@ -548,12 +562,14 @@ TEST_F(WindowTest, AMatchErasedFromOverTheOutlineLeavesABluePatch) {
 
 TEST_F(WindowTest, ThePointerGoesBelowTheVisibleRowsAndScrollsBackWithTheGrid) {
     QScrollArea* grid = Grid();
-    const auto topInView = [&] { return Shape(1)->mapTo(grid->viewport(), QPoint(0, 0)).y(); };
+    const auto topInView = [&] {
+        return PointerEllipse()->mapTo(grid->viewport(), QPoint(0, 0)).y();
+    };
     for (int row = 26; row <= 31; ++row) {
         SCOPED_TRACE(row);
         SetRow(row, "stp", "");
         GoTo(row);
-        Button("Button3")->click();
+        Button("StepButton")->click();
         QApplication::processEvents();
         EXPECT_EQ(topInView(), 24 * (row - 1) + 5);
         // From row 27 on, wholly below the 610 pixels in view; the grid does not follow.
@@ -562,31 +578,31 @@ TEST_F(WindowTest, ThePointerGoesBelowTheVisibleRowsAndScrollsBackWithTheGrid) {
     }
     SetRow(3, "stp", "");
     GoTo(3);
-    Button("Button3")->click();
+    Button("StepButton")->click();
     grid->verticalScrollBar()->setValue(40);
     QApplication::processEvents();
     EXPECT_EQ(topInView(), 24 * 2 + 5 - 40);
     grid->verticalScrollBar()->setValue(0);
     QApplication::processEvents();
     EXPECT_EQ(topInView(), 24 * 2 + 5);
-    EXPECT_EQ(Shape(4)->mapTo(grid->viewport(), QPoint(0, 0)), QPoint(354, 24 * 2 + 8));
+    EXPECT_EQ(PointerSquare()->mapTo(grid->viewport(), QPoint(0, 0)), QPoint(354, 24 * 2 + 8));
 }
 
 TEST_F(WindowTest, RepeatedFailingStepsKeepThePointerBesideTheFailingRow) {
     SetRow(1, "jmp", "7");
     SetRow(7, "inc", "sieben");
-    Button("Button3")->click();
+    Button("StepButton")->click();
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        const ShownBox box = CatchBox([&] { Button("Button3")->click(); });
+        const ShownBox box = CatchBox([&] { Button("StepButton")->click(); });
         EXPECT_EQ(box.text, "'sieben' is not a valid integer value.");
         EXPECT_EQ(F().ProgramCounter(), 7);
-        EXPECT_EQ(Shape(1)->pos(), QPoint(170, 24 * 6 + 5));
-        EXPECT_EQ(Shape(4)->pos(), QPoint(354, 24 * 6 + 8));
+        EXPECT_EQ(PointerEllipse()->pos(), QPoint(170, 24 * 6 + 5));
+        EXPECT_EQ(PointerSquare()->pos(), QPoint(354, 24 * 6 + 8));
     }
     EXPECT_EQ(Count(1)->text(), "0");
     Cell(OperandCell(7))->setText("1");
-    Button("Button3")->click();
+    Button("StepButton")->click();
     EXPECT_EQ(F().ProgramCounter(), 8);
     EXPECT_EQ(Count(1)->text(), "1");
 }

@@ -27,8 +27,8 @@ TEST_F(WindowTest, TheWindowAndTheGridShowScrollBarsOnlyWhereTheyNeedThem) {
             continue;
         ++checked;
         EXPECT_EQ(F().frameGeometry(), QRect(QPoint(0, 0), screen));
-        EXPECT_EQ(Panel(1)->y(), c.panelTop);
-        EXPECT_EQ(Panel(1)->height(), c.panelHeight);
+        EXPECT_EQ(BoxPanel()->y(), c.panelTop);
+        EXPECT_EQ(BoxPanel()->height(), c.panelHeight);
         EXPECT_EQ(F().verticalScrollBar()->isVisible(), c.windowScrolls);
         EXPECT_FALSE(F().horizontalScrollBar()->isVisible());
         EXPECT_EQ(Grid()->viewport()->height(), c.panelHeight - 4);

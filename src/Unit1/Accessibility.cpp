@@ -63,30 +63,31 @@ private:
 // A register box: a picture, read as the count of the register it shows.
 class RegisterBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
-    explicit RegisterBoxAccessible(QWidget* box)
-        : QAccessibleWidget(box, QAccessible::StaticText) {}
+    explicit RegisterBoxAccessible(Treg* box)
+        : QAccessibleWidget(box, QAccessible::StaticText), box_(box) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
                                                    : QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text t) const override {
-        const int reg = Register();
-        if (reg == 0)
+        const WindowAccessibility* window = Window();
+        if (!window)
             return QAccessibleWidget::text(t);
+        const QString count = QString::number(window->Count(box_->Register()));
         switch (t) {
         case QAccessible::Name:
-            return RegisterBoxName(reg, Caption(reg));
+            return RegisterBoxName(box_->Register(), count);
         case QAccessible::Value:
-            return MatchesText(Caption(reg));
+            return MatchesText(count);
         default:
             return QAccessibleWidget::text(t);
         }
     }
 
     QVariant currentValue() const override {
-        const int reg = Register();
-        return reg == 0 ? QVariant() : QVariant(Caption(reg).toInt());
+        const WindowAccessibility* window = Window();
+        return window ? QVariant(window->Count(box_->Register())) : QVariant();
     }
     void setCurrentValue(const QVariant&) override {} // only the machine and its buttons count
     QVariant maximumValue() const override { return std::numeric_limits<std::int32_t>::max(); }
@@ -94,19 +95,10 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
 private:
-    // The register the box shows, by its name "RegisterBox3"; 0 outside the main window.
-    int Register() const {
-        if (!qobject_cast<const TForm1*>(widget()->window()))
-            return 0;
-        const QString prefix = QStringLiteral("RegisterBox");
-        const QString name = widget()->objectName();
-        return name.startsWith(prefix) ? name.mid(prefix.size()).toInt() : 0;
-    }
-    QString Caption(int reg) const {
-        const auto* count = widget()->window()->findChild<const QPushButton*>(
-            QStringLiteral("RegisterCountButton%1").arg(reg));
-        return count ? count->text() : QString();
-    }
+    // The accessibility of the main window the box stands in; none elsewhere.
+    const WindowAccessibility* Window() const { return AccessibilityOf(*box_->window()); }
+
+    Treg* box_;
 };
 
 // Speaks what it is given: a screen reader reads a notification out as it is shown.
@@ -136,7 +128,7 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String(TForm1::staticMetaObject.className()))
         return new MainWindowAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String(Treg::staticMetaObject.className()))
-        return new RegisterBoxAccessible(static_cast<QWidget*>(object));
+        return new RegisterBoxAccessible(static_cast<Treg*>(object));
     // The panels that hold the register columns group controls; as frames they would pass
     // for windows of their own, whose focus a screen reader ignores while they are inactive.
     if (className == QLatin1String("QFrame") &&
@@ -177,21 +169,21 @@ void InstallAccessibleInterfaces() {
     static_cast<void>(installed);
 }
 
-WindowAccessibility::WindowAccessibility(TForm1& form, QScrollBar& speed)
-    : QObject(&form), form_(form), announcer_(new QObject(this)) {
-    QAccessible::registerAccessibleInterface(new AnnouncerAccessible(*this, announcer_, form));
+WindowAccessibility::WindowAccessibility(const Machine& machine, const RunControl& run,
+                                         const Controls& controls, QWidget& window)
+    : QObject(&window), machine_(machine), run_(run), controls_(controls),
+      announcer_(new QObject(this)) {
+    QAccessible::registerAccessibleInterface(new AnnouncerAccessible(*this, announcer_, window));
 
     for (int reg = 1; reg <= kRegisters; ++reg) {
-        if (QPushButton* number = form.RegisterNumberButtons[reg - 1])
+        if (QPushButton* number = controls_.numberButtons[reg - 1])
             number->setAccessibleName(QStringLiteral("Register %1").arg(reg));
-        if (QPushButton* count = form.RegisterCountButtons[reg - 1]) {
-            counts_[reg - 1] = count->text();
-            count->setAccessibleName(CountButtonName(reg, count->text()));
-        }
+        if (QPushButton* count = controls_.countButtons[reg - 1])
+            count->setAccessibleName(CountButtonName(reg, QString::number(machine_.Register(reg))));
     }
     for (int row = 1; row <= kRows; ++row) {
         const auto name = [&](int cell, const char* column) {
-            if (TEdit* edit = form.ProgramCells[cell - 1])
+            if (TEdit* edit = controls_.cells[cell - 1])
                 edit->setAccessibleName(
                     QStringLiteral("Zeile %1, %2").arg(row).arg(QLatin1String(column)));
         };
@@ -199,11 +191,13 @@ WindowAccessibility::WindowAccessibility(TForm1& form, QScrollBar& speed)
         name(OperandCell(row), "Operand");
         name(RowNumberCell(row), "Nummer");
         // A disabled cell takes no focus; so it says to a reader looking for what it can reach.
-        if (TEdit* number = form.ProgramCells[RowNumberCell(row) - 1])
+        if (TEdit* number = controls_.cells[RowNumberCell(row) - 1])
             number->setFocusPolicy(Qt::NoFocus);
     }
-    form.PopupMenu1.setAccessibleName(QStringLiteral("Befehle"));
+    controls_.opcodeMenu->setAccessibleName(QStringLiteral("Befehle"));
+    controls_.gridScrollBar->setAccessibleName(QStringLiteral("Programmzeilen blättern"));
 
+    QScrollBar& speed = *controls_.speed;
     speed.setAccessibleName(QStringLiteral("Geschwindigkeit"));
     const auto describeSpeed = [&speed](int interval) {
         speed.setAccessibleDescription(QStringLiteral("%1 Millisekunden je Schritt").arg(interval));
@@ -220,25 +214,26 @@ void WindowAccessibility::NameHelpPanel(QWidget& memo) {
     memo.setAccessibleName(QStringLiteral("Hilfe"));
 }
 
-void WindowAccessibility::RegisterChanged(int reg) {
-    QPushButton& count = form_.CountButton(reg);
-    count.setAccessibleName(CountButtonName(reg, count.text()));
-    QAccessibleValueChangeEvent valueChange(&form_.Box(reg), count.text().toInt());
-    QAccessible::updateAccessibility(&valueChange);
-    QAccessibleEvent nameChange(&form_.Box(reg), QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&nameChange);
-    if (counts_[reg - 1] != count.text()) {
-        counts_[reg - 1] = count.text();
-        Announce(RegisterBoxName(reg, count.text()));
+void WindowAccessibility::RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause) {
+    const QString count = QString::number(to);
+    if (QPushButton* button = controls_.countButtons[reg - 1])
+        button->setAccessibleName(CountButtonName(reg, count));
+    if (Treg* box = controls_.boxes[reg - 1]) {
+        QAccessibleValueChangeEvent valueChange(box, to);
+        QAccessible::updateAccessibility(&valueChange);
+        QAccessibleEvent nameChange(box, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&nameChange);
     }
+    if (from != to)
+        Announce(RegisterBoxName(reg, count));
 }
 
-void WindowAccessibility::PointerMoved(int row, bool running) {
+void WindowAccessibility::PointerMoved(int row) {
     if (row != pointerRow_) {
         DescribePointerRow(pointerRow_, QString());
         pointerRow_ = row;
         DescribePointerRow(pointerRow_, kPointerHere);
-    } else if (running) {
+    } else if (run_.Running()) {
         return;
     }
     Announce(PointerAnnouncement(row));
@@ -246,7 +241,7 @@ void WindowAccessibility::PointerMoved(int row, bool running) {
 
 void WindowAccessibility::DescribePointerRow(int row, const QString& description) {
     for (const int cell : {InstructionCell(row), OperandCell(row), RowNumberCell(row)})
-        if (TEdit* edit = form_.ProgramCells[cell - 1])
+        if (TEdit* edit = controls_.cells[cell - 1])
             edit->setAccessibleDescription(description);
 }
 

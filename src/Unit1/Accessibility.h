@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Machine.h"
+#include "RunControl.h"
 
 #include <QObject>
 #include <QString>
@@ -9,7 +10,6 @@
 
 #include <array>
 
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
@@ -17,7 +17,8 @@ class QWidget;
 
 namespace zindel {
 
-class TForm1;
+class TEdit;
+class Treg;
 
 // What a screen reader says of the machine, in the words of the window. A count is spoken as
 // a number of matches; one below zero as "minus", so that "-1" is not read as a dash.
@@ -33,18 +34,34 @@ QString PointerAnnouncement(int row);                     // "Zeiger in Zeile 3"
 // A screen reader speaks a changed name or description only for the control that has the
 // focus. What changes elsewhere (the pointer after "Einzelschritt", a register during a run)
 // is announced through a notification, which the reader speaks wherever the focus is.
-class WindowAccessibility : public QObject {
+//
+// It follows the machine as one of its observers and reads the counts from it.
+class WindowAccessibility : public QObject, public MachineObserver {
     Q_OBJECT
 
 public:
-    // Names every control the window has made so far.
-    WindowAccessibility(TForm1& form, QScrollBar& speed);
+    // The window's controls; those it has not made (a failure while it was made) are null.
+    struct Controls {
+        std::array<Treg*, kRegisters> boxes;
+        std::array<QPushButton*, kRegisters> numberButtons;
+        std::array<QPushButton*, kRegisters> countButtons;
+        std::array<TEdit*, kCells> cells;
+        QMenu* opcodeMenu;
+        QScrollBar* speed;
+        QScrollBar* gridScrollBar;
+    };
 
-    void RegisterChanged(int reg);
-    // running: a step of a run, which announces only a new row; a single step or a reset
-    // announces every move.
-    void PointerMoved(int row, bool running);
+    // Names every control; a child of the window.
+    WindowAccessibility(const Machine& machine, const RunControl& run, const Controls& controls,
+                        QWidget& window);
+
+    void RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) override;
+    // A step of a run announces only a new row; a single step or a reset every move.
+    void PointerMoved(int row) override;
     void NameHelpPanel(QWidget& memo);
+
+    // A register's count, as a box's accessible text reads it.
+    std::int32_t Count(int reg) const { return machine_.Register(reg); }
 
     // The notification that speaks the announcements, and the last one.
     QObject& Announcer() { return *announcer_; }
@@ -54,12 +71,13 @@ private:
     void Announce(const QString& part);
     void DescribePointerRow(int row, const QString& description);
 
-    TForm1& form_;
+    const Machine& machine_;
+    const RunControl& run_;
+    Controls controls_;
     QObject* announcer_;
     QStringList pending_; // parts announced together once the handler returns
     QString announcement_;
     int pointerRow_ = 0;
-    std::array<QString, kRegisters> counts_; // captions as last announced
 };
 
 // Interfaces for the window's own kinds of control; installed once, before the first window.

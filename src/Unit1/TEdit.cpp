@@ -27,6 +27,10 @@ QAction* PasteAction(const QMenu& menu) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (whole_.isNull())
+            emit cellTextChanged(text);
+    });
 }
 
 bool TEdit::InsertsLong(const QString& text) {
@@ -72,6 +76,7 @@ void TEdit::SetText(const QString& text) {
     whole_ = text;
     setReadOnly(true);
     setText(text.left(kShownOfLonger) + QChar(0x2026)); // an ellipsis: there is more
+    emit cellTextChanged(whole_);
 }
 
 void TEdit::contextMenuEvent(QContextMenuEvent* event) {

@@ -31,6 +31,8 @@ public:
 
 signals:
     void popupRequested(QPoint globalPos);
+    // The whole text changed, by typing, pasting, undoing or SetText.
+    void cellTextChanged(const QString& text);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

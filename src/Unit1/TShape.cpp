@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TShape.h"
 
-#include "TCanvas.h"
+#include "BoxPainting.h"
 
+#include <QImage>
 #include <QPainter>
 
 namespace zindel {
@@ -12,17 +13,15 @@ TShape::TShape(QWidget* parent) : QWidget(parent) {
 }
 
 void TShape::paintEvent(QPaintEvent*) {
-    if (picture_.size() != size()) {
-        picture_ = QImage(size(), QImage::Format_ARGB32);
-        picture_.fill(Qt::transparent);
-        TCanvas canvas(picture_);
-        canvas.BrushColor = brushColor_;
-        if (ellipse_)
-            canvas.Ellipse(0, 0, width(), height());
-        else
-            canvas.Rectangle(0, 0, width(), height());
-    }
-    QPainter(this).drawImage(0, 0, picture_);
+    if (picture_.Width() != width() || picture_.Height() != height())
+        picture_ = FigurePicture(width(), height(), ellipse_ ? Figure::Ellipse : Figure::Rectangle,
+                                 brushColor_.rgba());
+    if (picture_.IsEmpty())
+        return;
+    QPainter(this).drawImage(0, 0,
+                             QImage(reinterpret_cast<const uchar*>(picture_.Pixels()),
+                                    picture_.Width(), picture_.Height(), picture_.Width() * 4,
+                                    QImage::Format_ARGB32));
 }
 
 } // namespace zindel

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "Picture.h"
+
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
 namespace zindel {
@@ -23,7 +24,7 @@ protected:
 private:
     bool ellipse_ = false;
     QColor brushColor_ = Qt::white;
-    QImage picture_;
+    Picture picture_;
 };
 
 } // namespace zindel

@@ -1,55 +1,44 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Layout.h"
-#include "TCanvas.h"
+#include "BoxPainting.h"
+#include "Picture.h"
 
 #include <QImage>
 #include <QWidget>
 
-#include <cstdint>
-#include <optional>
-
 namespace zindel {
 
-// An image control: a raster picture shown unscaled at the top-left corner. The picture is
-// made, white, on the first access to the canvas, at the control's size at that moment.
+// An image control: a picture shown unscaled at the top-left corner.
 class TImage : public QWidget {
     Q_OBJECT
 
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    TCanvas& Canvas();
-    const QImage& Picture() const { return picture_; }
-    // Shows the picture as this control's own; painting on it later copies it first.
-    void SetPicture(const QImage& picture);
+    // The picture as the toolkit sees it: its pixels, not a copy of them, valid until the
+    // picture is next painted on.
+    QImage Image() const;
+    zindel::Picture& Picture() { return picture_; }
+    void SetPicture(const zindel::Picture& picture);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage picture_;
-    std::optional<TCanvas> canvas_;
+    zindel::Picture picture_;
 };
 
-// A register box.
+// A register box: the picture of the register it shows.
 class Treg : public TImage {
     Q_OBJECT
 
 public:
-    using TImage::TImage;
-};
+    Treg(int reg, QWidget* parent) : TImage(parent), register_(reg) {}
+    int Register() const { return register_; }
 
-// What is painted on a register box's picture; the box shows it at its next repaint.
-//
-// A new box: the face colour inside a black square frame, the blue rounded rectangle on it.
-void PaintNewBox(TImage& box, const QColor& face);
-// The blue rounded rectangle with its black outline, over whatever the box showed.
-void PaintEmptyBox(TImage& box);
-// Match k, one pitch to the right of match k - 1: a yellow stick with a red head. Painting it
-// out paints its shapes blue.
-void PaintMatch(TImage& box, const MatchGeometry& geometry, std::int32_t k);
-void PaintOutMatch(TImage& box, const MatchGeometry& geometry, std::int32_t k);
+private:
+    int register_;
+};
 
 } // namespace zindel

@@ -17,11 +17,7 @@
 
 namespace zindel {
 
-TForm1* Form1 = nullptr;
-
 namespace {
-
-const QColor kBlue(0, 0, 255);
 
 // The help panel's text; the runs of blanks are part of it.
 const QString kHelpText = QStringLiteral(
@@ -73,16 +69,15 @@ void TForm1::Dispatch(std::function<void()> handler) {
     gate_->Dispatch(std::move(handler));
 }
 
-void TForm1::TimerTick() {
-    gate_->Tick([this] { Timer1Timer(); });
+void TForm1::Tick() {
+    gate_->Tick([this] { RunTimerTicked(); });
 }
 
 TForm1::TForm1(FailureReport& report, QWidget* parent)
-    : QScrollArea(parent), Timer1(this), PopupMenu1(this), report_(report),
+    : QScrollArea(parent), runTimer_(this), opcodeMenu_(this),
       gate_(new HandlerGate(report, run_, this)) {
-    Form1 = this;
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    PopupMenu1.setObjectName(QStringLiteral("PopupMenu1"));
+    runTimer_.setObjectName(QStringLiteral("RunTimer"));
+    opcodeMenu_.setObjectName(QStringLiteral("OpcodeMenu"));
 
     // The window's font: a line height of 16 pixels, so a text field is 24 high.
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -98,41 +93,46 @@ TForm1::TForm1(FailureReport& report, QWidget* parent)
     setWindowTitle(QStringLiteral("Der Zindel-Computer (Simulator des Zindel-Teams)"));
     viewport()->setBackgroundRole(QPalette::Button);
 
-    ui.ScrollBox1->setFocusPolicy(Qt::NoFocus);
-    ui.ScrollBox1->viewport()->setBackgroundRole(QPalette::Button);
-    gridScrolling_ = new GridScrolling(ui.ScrollBox1, this);
-    ui.ScrollBox1->verticalScrollBar()->setSingleStep(8);
-    ui.ScrollBox1->verticalScrollBar()->setTracking(false);
+    ui.ProgramArea->setFocusPolicy(Qt::NoFocus);
+    ui.ProgramArea->viewport()->setBackgroundRole(QPalette::Button);
+    gridScrolling_ = new GridScrolling(ui.ProgramArea, this);
+    ui.ProgramArea->verticalScrollBar()->setSingleStep(8);
+    ui.ProgramArea->verticalScrollBar()->setTracking(false);
 
-    for (const char* word : {"dec", "inc", "isz", "jmp", "stp"}) {
-        QAction* item = PopupMenu1.addAction(QString::fromLatin1(word));
-        item->setObjectName(QString::fromLatin1(word) + QLatin1Char('1'));
+    for (const char* name : {"Dec", "Inc", "Isz", "Jmp", "Stp"}) {
+        QAction* item = opcodeMenu_.addAction(QString::fromLatin1(name).toLower());
+        item->setObjectName(QStringLiteral("Opcode") + QString::fromLatin1(name));
     }
-    connect(&PopupMenu1, &QMenu::triggered, this,
-            [this](QAction* item) { Dispatch([this, item] { jmp1Click(item); }); });
+    connect(&opcodeMenu_, &QMenu::triggered, this,
+            [this](QAction* item) { Dispatch([this, item] { OpcodeChosen(item); }); });
 
+    machine_.AddObserver(*this);
     InstallAccessibleInterfaces();
-    Dispatch([this] { FormCreate(); });
-    accessibility_ = new WindowAccessibility(*this, *ui.ScrollBar1);
+    Dispatch([this] { BuildMachineArea(); });
+    accessibility_ =
+        new WindowAccessibility(machine_, run_,
+                                {boxes_, numberButtons_, countButtons_, cells_, &opcodeMenu_,
+                                 ui.SpeedBar, ui.ProgramArea->verticalScrollBar()},
+                                *this);
+    machine_.AddObserver(*accessibility_);
 
-    connect(ui.Button1, &QPushButton::clicked, this,
-            [this] { Dispatch([this] { Button1Click(ui.Button1); }); });
-    connect(ui.Button2, &QPushButton::clicked, this, Handle(&TForm1::Button2Click));
-    connect(ui.load, &QPushButton::clicked, this, Handle(&TForm1::loadClick));
-    connect(ui.Button3, &QPushButton::clicked, this, Handle(&TForm1::Button3Click));
-    connect(ui.Button4, &QPushButton::clicked, this, Handle(&TForm1::Button4Click));
-    connect(ui.Button6, &QPushButton::clicked, this, Handle(&TForm1::Button6Click));
-    connect(ui.Button7, &QPushButton::clicked, this, Handle(&TForm1::Button7Click));
-    connect(ui.ScrollBar1, &QScrollBar::valueChanged, this, Handle(&TForm1::ScrollBar1Change));
+    connect(ui.SaveButton, &QPushButton::clicked, this, Handle(&TForm1::SaveClicked));
+    connect(ui.LoadButton, &QPushButton::clicked, this, Handle(&TForm1::LoadClicked));
+    connect(ui.StepButton, &QPushButton::clicked, this, Handle(&TForm1::StepClicked));
+    connect(ui.StartStopButton, &QPushButton::clicked, this, Handle(&TForm1::StartStopClicked));
+    connect(ui.ResetButton, &QPushButton::clicked, this, Handle(&TForm1::ResetClicked));
+    connect(ui.HelpButton, &QPushButton::clicked, this, Handle(&TForm1::HelpClicked));
+    connect(ui.SpeedBar, &QScrollBar::valueChanged, this, Handle(&TForm1::SpeedChanged));
 
     // Ticks keep time precisely and never queue up behind a slow step.
-    Timer1.setTimerType(Qt::PreciseTimer);
-    Timer1.setInterval(55);
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::TimerTick);
-    Timer1.start();
+    runTimer_.setTimerType(Qt::PreciseTimer);
+    runTimer_.setInterval(55);
+    connect(&runTimer_, &QTimer::timeout, this, &TForm1::Tick);
+    runTimer_.start();
 }
 
-void TForm1::FormCreate() {
+// Sizes the window to the screen and lays out the machine area in proportion to it, once.
+void TForm1::BuildMachineArea() {
     screen_ = QGuiApplication::primaryScreen()->size();
     resize(screen_);
     move(0, 0);
@@ -141,77 +141,75 @@ void TForm1::FormCreate() {
     const auto place = [](QWidget* w, const Layout::Rect& r) {
         w->setGeometry(r.left, r.top, r.width, r.height);
     };
-    place(ui.Panel1, layout.panel1);
-    place(ui.Panel5, layout.panel5);
-    place(ui.Panel6, layout.panel6);
+    place(ui.BoxPanel, layout.panel1);
+    place(ui.NumberPanel, layout.panel5);
+    place(ui.CountPanel, layout.panel6);
 
-    machine_.ProgramCounter = 1;
-
-    pointerHome_ = {ui.Shape1->pos(), ui.Shape2->pos(), ui.Shape3->pos(), ui.Shape4->pos()};
+    pointerHome_ = {ui.PointerEllipse->pos(), ui.PointerBar->pos(), ui.PointerPost->pos(),
+                    ui.PointerSquare->pos()};
     CreateRegisterBoxes(layout);
     CreateRegisterButtons(layout);
     const int x = CreateGrid(layout);
-    ui.ScrollBox1->resize(x + ui.Shape1->width() + ui.Shape4->width() + 25, layout.panel1.height);
+    ui.ProgramArea->resize(x + ui.PointerEllipse->width() + ui.PointerSquare->width() + 25,
+                           layout.panel1.height);
     ShiftPointer(x);
 
-    Cell(InstructionCell(1)).SetText(QStringLiteral("stp"));
     match_ = ComputeMatchGeometry(Box(1).height());
-    ui.Button1->hide();
+    ui.UnusedButton->hide();
 
     SetFocusOrder();
     FitScrollRange();
 }
 
 // Each box gets its picture as soon as it stands in its place, before the next is made. New
-// boxes are alike (one width and row height for all), so the first one is painted and the
-// others share its picture until their first match: seven fewer pictures painted and touched
-// at start-up.
+// boxes are alike (one width and row height for all), so the first picture is painted and the
+// others share it until their first match: seven fewer pictures painted and touched at
+// start-up.
 void TForm1::CreateRegisterBoxes(const Layout& layout) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
-        auto* box = new Treg(ui.Panel1);
+        auto* box = new Treg(reg, ui.BoxPanel);
         box->setObjectName(QStringLiteral("RegisterBox%1").arg(reg));
         box->setGeometry(layout.boxLeft, layout.rowTops[reg - 1], layout.boxWidth,
                          layout.rowHeight);
         box->show();
-        RegisterBoxes[reg - 1] = box;
-        if (reg == 1)
-            PaintNewBox(*box, palette().color(QPalette::Button));
-        else
-            box->SetPicture(Box(1).Picture());
+        boxes_[reg - 1] = box;
+        box->SetPicture(reg == 1 ? NewBoxPicture(box->width(), box->height(),
+                                                 palette().color(QPalette::Button).rgb())
+                                 : Box(1).Picture());
     }
 }
 
 void TForm1::CreateRegisterButtons(const Layout& layout) {
     for (int reg = 1; reg <= kRegisters; ++reg) {
-        auto* button = new QPushButton(QString::number(reg), ui.Panel5);
+        auto* button = new QPushButton(QString::number(reg), ui.NumberPanel);
         button->setObjectName(QStringLiteral("RegisterNumberButton%1").arg(reg));
         button->setGeometry(layout.numberLeft, layout.rowTops[reg - 1], layout.numberWidth,
                             layout.rowHeight);
         button->setAutoDefault(false);
         button->show();
-        RegisterNumberButtons[reg - 1] = button;
+        numberButtons_[reg - 1] = button;
     }
     for (int reg = 1; reg <= kRegisters; ++reg) {
-        auto* button = new QPushButton(QStringLiteral("0"), ui.Panel6);
+        auto* button = new QPushButton(QString::number(machine_.Register(reg)), ui.CountPanel);
         button->setObjectName(QStringLiteral("RegisterCountButton%1").arg(reg));
         button->setGeometry(layout.countLeft, layout.rowTops[reg - 1], layout.countWidth,
                             layout.rowHeight);
         button->setAutoDefault(false);
         // Blue, with a light caption that stays readable on it.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::Button, kBlue);
+        palette.setColor(QPalette::Button, QColor(0, 0, 255));
         palette.setColor(QPalette::ButtonText, Qt::white);
         button->setPalette(palette);
         button->show();
         connect(button, &QPushButton::clicked, this,
-                [this, button] { Dispatch([this, button] { Button1Click(button); }); });
-        RegisterCountButtons[reg - 1] = button;
+                [this, reg] { Dispatch([this, reg] { CountButtonClicked(reg); }); });
+        countButtons_[reg - 1] = button;
     }
 }
 
 int TForm1::CreateGrid(const Layout& layout) {
-    ui.ScrollBox1->move(layout.scrollLeft, layout.scrollTop);
-    QWidget* grid = ui.ScrollBox1->widget();
+    ui.ProgramArea->move(layout.scrollLeft, layout.scrollTop);
+    QWidget* grid = ui.ProgramArea->widget();
     for (int row = 1; row <= kRows; ++row) {
         auto* instruction = new TEdit(grid);
         auto* operand = new TEdit(grid);
@@ -230,16 +228,21 @@ int TForm1::CreateGrid(const Layout& layout) {
         }
         instruction->SetHasPopupMenu(true);
         connect(instruction, &TEdit::popupRequested, this, [this, instruction](QPoint at) {
-            PopupComponent = instruction;
-            PopupMenu1.popup(at);
+            menuCell_ = instruction;
+            opcodeMenu_.popup(at);
         });
-        rowNumber->SetText(QString::number(row));
         rowNumber->setEnabled(false);
         for (const auto& [cell, edit] :
              {std::pair{InstructionCell(row), instruction}, std::pair{OperandCell(row), operand},
               std::pair{RowNumberCell(row), rowNumber}}) {
             edit->setObjectName(QStringLiteral("ProgramCell%1").arg(cell));
-            ProgramCells[static_cast<std::size_t>(cell - 1)] = edit;
+            cells_[static_cast<std::size_t>(cell - 1)] = edit;
+            if (!machine_.Cell(cell).empty())
+                edit->SetText(ToQString(machine_.Cell(cell)));
+            // What is typed, pasted or undone goes to the machine at once.
+            connect(edit, &TEdit::cellTextChanged, this, [this, cell = cell](const QString& text) {
+                machine_.SetCell(cell, ToCp1252(text));
+            });
         }
     }
     const TEdit& lastColumn = Cell(RowNumberCell(1));
@@ -251,17 +254,17 @@ void TForm1::ShiftPointer(int gridRight) {
     if (gridRight <= pointerHome_[0].x())
         return;
     const int d = gridRight - pointerHome_[0].x();
-    MovePointer(d, 1);
+    PlacePointer(d, 1);
     for (QPoint& home : pointerHome_)
         home.rx() += d;
 }
 
 // Focus follows the register buttons, the commands, then the grid row by row.
 void TForm1::SetFocusOrder() {
-    QWidgetList order(RegisterNumberButtons.begin(), RegisterNumberButtons.end());
-    order.append(QWidgetList(RegisterCountButtons.begin(), RegisterCountButtons.end()));
-    order << ui.Button2 << ui.load << ui.Button3 << ui.Button4 << ui.Button6 << ui.Button7
-          << ui.ScrollBar1;
+    QWidgetList order(numberButtons_.begin(), numberButtons_.end());
+    order.append(QWidgetList(countButtons_.begin(), countButtons_.end()));
+    order << ui.SaveButton << ui.LoadButton << ui.StepButton << ui.StartStopButton << ui.ResetButton
+          << ui.HelpButton << ui.SpeedBar;
     for (int row = 1; row <= kRows; ++row)
         order << &Cell(InstructionCell(row)) << &Cell(OperandCell(row));
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -269,7 +272,7 @@ void TForm1::SetFocusOrder() {
 }
 
 void TForm1::FitScrollRange() {
-    QWidget* grid = ui.ScrollBox1->widget();
+    QWidget* grid = ui.ProgramArea->widget();
     const QRect cells = grid->childrenRect() | QRect(0, 0, 1, 1);
     grid->resize(cells.right() + 1, cells.bottom() + 1);
     const QRect controls = content_->childrenRect() | QRect(0, 0, 1, 1);
@@ -300,76 +303,86 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-std::string TForm1::CellText(int cell) const {
-    return ToCp1252(Cell(cell).Text());
+void TForm1::CellChanged(int cell) {
+    // A text the cell already shows, as the machine stores it, came from the cell itself.
+    TEdit& edit = Cell(cell);
+    const std::string& text = machine_.Cell(cell);
+    if (ToCp1252(edit.Text()) != text)
+        edit.SetText(ToQString(text));
 }
 
-std::string TForm1::RegisterText(int reg) const {
-    return ToCp1252(CountButton(reg).text());
+void TForm1::RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) {
+    const auto showCount = [&] { CountButton(reg).setText(QString::number(to)); };
+    switch (cause) {
+    case Cause::Step:
+        // The box shows the match before the caption changes; a match drawn is on the screen
+        // at once, one painted out at the next repaint.
+        if (to > from) {
+            PaintMatch(Box(reg).Picture(), match_, to);
+            Box(reg).repaint();
+        } else {
+            PaintOutMatch(Box(reg).Picture(), match_, from);
+            Box(reg).update();
+        }
+        showCount();
+        break;
+    case Cause::CountButton:
+        showCount();
+        PaintMatch(Box(reg).Picture(), match_, to);
+        Box(reg).repaint();
+        break;
+    case Cause::Reset:
+        PaintEmptyBox(Box(reg).Picture());
+        Box(reg).update();
+        showCount();
+        break;
+    }
 }
 
-void TForm1::SetRegisterText(int reg, const std::string& text) {
-    CountButton(reg).setText(ToQString(text));
-    if (accessibility_)
-        accessibility_->RegisterChanged(reg);
+void TForm1::PointerMoved(int row) {
+    PlacePointer(0, row);
 }
 
-void TForm1::MovePointer(int offset, int row) {
-    if (row < 1 || row > kRows)
-        return;
-    TShape* const shapes[] = {ui.Shape1, ui.Shape2, ui.Shape3, ui.Shape4};
+void TForm1::PlacePointer(int offset, int row) {
+    TShape* const shapes[] = {ui.PointerEllipse, ui.PointerBar, ui.PointerPost, ui.PointerSquare};
     for (int i = 0; i < 4; ++i) {
         const int top = Cell(InstructionCell(row)).y() + (i == 3 ? 8 : 5);
         shapes[i]->move(pointerHome_[i].x() + offset, top);
     }
-    if (accessibility_)
-        accessibility_->PointerMoved(row, run_.Running());
 }
 
-TMemo& TForm1::Memo1() {
-    if (!memo_) {
-        memo_ = new TMemo(content_);
-        memo_->setObjectName(QStringLiteral("Memo1"));
-        memo_->hide();
-        memo_->setGeometry(264, 96, 529, 289);
-        memo_->setFrameStyle(QFrame::Box | QFrame::Plain);
-        memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        memo_->setTabChangesFocus(true);
-        memo_->setPlainText(kHelpText);
-        accessibility_->NameHelpPanel(*memo_);
+TMemo& TForm1::HelpPanel() {
+    if (!helpPanel_) {
+        helpPanel_ = new TMemo(content_);
+        helpPanel_->setObjectName(QStringLiteral("HelpPanel"));
+        helpPanel_->hide();
+        helpPanel_->setGeometry(264, 96, 529, 289);
+        helpPanel_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        helpPanel_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        helpPanel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        helpPanel_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        helpPanel_->setTabChangesFocus(true);
+        helpPanel_->setPlainText(kHelpText);
+        accessibility_->NameHelpPanel(*helpPanel_);
         // Its place in the design order: above the commands before it, below those after it.
-        memo_->stackUnder(ui.Button7);
-        QWidget::setTabOrder(ui.Button6, memo_);
-        QWidget::setTabOrder(memo_, ui.Button7);
+        helpPanel_->stackUnder(ui.HelpButton);
+        QWidget::setTabOrder(ui.ResetButton, helpPanel_);
+        QWidget::setTabOrder(helpPanel_, ui.HelpButton);
     }
-    return *memo_;
+    return *helpPanel_;
 }
 
-void TForm1::DrawMatch(int reg, std::int32_t k) {
-    PaintMatch(Box(reg), match_, k);
-    Box(reg).repaint();
+void TForm1::CountButtonClicked(int reg) {
+    machine_.AddMatch(reg);
 }
 
-void TForm1::EraseMatch(int reg, std::int32_t k) {
-    PaintOutMatch(Box(reg), match_, k);
-    Box(reg).update();
-}
-
-void TForm1::Button1Click(QObject* Sender) {
-    for (int reg = 1; reg <= kRegisters; ++reg)
-        if (&CountButton(reg) == Sender)
-            machine_.AddMatch(reg);
-}
-
-QFileDialog& TForm1::SaveDialog1() {
+QFileDialog& TForm1::SaveDialog() {
     if (!saveDialog_)
         saveDialog_ = MakeFileDialog(QFileDialog::AcceptSave, QStringLiteral("Zindel (*.zdl)"));
     return *saveDialog_;
 }
 
-QFileDialog& TForm1::OpenDialog1() {
+QFileDialog& TForm1::OpenDialog() {
     if (!openDialog_)
         openDialog_ =
             MakeFileDialog(QFileDialog::AcceptOpen, QStringLiteral("Zindel Format (*.zdl)"));
@@ -389,69 +402,65 @@ bool TForm1::ExecuteDialog(QFileDialog& dialog, QString& fileName) {
     return true;
 }
 
-void TForm1::Button2Click() {
-    if (ExecuteDialog(SaveDialog1(), SaveFileName))
-        SaveFile(SaveFileName);
+void TForm1::SaveClicked() {
+    if (ExecuteDialog(SaveDialog(), saveFileName_))
+        SaveFile(saveFileName_);
 }
 
 void TForm1::SaveFile(const QString& fileName) {
-    SaveProgram(FileNameBytes(fileName), [this](int cell) { return CellText(cell); });
+    SaveProgram(FileNameBytes(fileName), [this](int cell) { return machine_.Cell(cell); });
 }
 
-void TForm1::loadClick() {
-    if (ExecuteDialog(OpenDialog1(), OpenFileName))
-        LoadFile(OpenFileName);
+void TForm1::LoadClicked() {
+    if (ExecuteDialog(OpenDialog(), openFileName_))
+        LoadFile(openFileName_);
 }
 
 void TForm1::LoadFile(const QString& fileName) {
     LoadProgram(FileNameBytes(fileName),
-                [this](int cell, const std::string& text) { Cell(cell).SetText(ToQString(text)); });
+                [this](int cell, std::string text) { machine_.SetCell(cell, std::move(text)); });
 }
 
-void TForm1::Button3Click() {
-    machine_.ExecuteStep();
+void TForm1::StepClicked() {
+    machine_.Step();
 }
 
-void TForm1::Button4Click() {
-    ui.Button4->setText(run_.Running() ? QStringLiteral("Start") : QStringLiteral("Stopp"));
+void TForm1::StartStopClicked() {
+    ui.StartStopButton->setText(run_.Running() ? QStringLiteral("Start") : QStringLiteral("Stopp"));
     run_.Toggle();
 }
 
-void TForm1::Button6Click() {
-    for (Treg* box : RegisterBoxes) {
-        PaintEmptyBox(*box);
-        box->update();
-    }
+void TForm1::ResetClicked() {
     machine_.Reset();
 }
 
-void TForm1::Button7Click() {
-    if (!memo_ || memo_->isHidden()) {
-        ui.Button7->setText(QStringLiteral("helpaus"));
-        Memo1().show();
-        memo_->raise();
+void TForm1::HelpClicked() {
+    if (!helpPanel_ || helpPanel_->isHidden()) {
+        ui.HelpButton->setText(QStringLiteral("helpaus"));
+        HelpPanel().show();
+        helpPanel_->raise();
     } else {
-        ui.Button7->setText(QStringLiteral("help"));
-        memo_->hide();
+        ui.HelpButton->setText(QStringLiteral("help"));
+        helpPanel_->hide();
     }
     FitScrollRange();
 }
 
-void TForm1::Timer1Timer() {
+void TForm1::RunTimerTicked() {
     if (run_.StepDue())
-        machine_.ExecuteStep();
+        machine_.Step();
     gate_->LetPendingEventsThrough();
 }
 
-void TForm1::ScrollBar1Change() {
+void TForm1::SpeedChanged() {
     // Setting the interval restarts the timer, so an unchanged one is left alone.
-    if (Timer1.interval() != ui.ScrollBar1->value())
-        Timer1.setInterval(ui.ScrollBar1->value());
+    if (runTimer_.interval() != ui.SpeedBar->value())
+        runTimer_.setInterval(ui.SpeedBar->value());
 }
 
-void TForm1::jmp1Click(QAction* item) {
-    if (PopupComponent)
-        PopupComponent->SetText(item->text());
+void TForm1::OpcodeChosen(QAction* item) {
+    if (menuCell_)
+        menuCell_->SetText(item->text());
 }
 
 } // namespace zindel

@@ -8,7 +8,7 @@
 //   schritte 100000
 //   R1=3 R2=4 -> R3=12
 //   R1=0..6 R2=0..6 -> R3=R1*R2 R1=0
-#include "Machine.h"
+#include "Instructions.h"
 
 #include <array>
 #include <cstdint>

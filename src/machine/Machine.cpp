@@ -2,117 +2,61 @@
 #include "Machine.h"
 
 #include "Convert.h"
-#include "Cp1252.h"
-#include "Exceptions.h"
 
 namespace zindel {
 
-namespace {
-
-// The value of a register after one more match: refuses to pass the largest value that a
-// register text can hold.
-std::int32_t Incremented(int reg, std::int32_t value) {
-    if (value == kRegisterMax)
-        FailRegisterAboveRange(reg);
-    return value + 1;
+Machine::Machine(const DecodedProgram::State& start) : state_(start) {
+    cells_[Index(InstructionCell(1))] = "stp";
+    for (int row = 1; row <= kRows; ++row)
+        cells_[Index(RowNumberCell(row))] = IntToText(row);
+    program_.DecodeRow(1, Cell(InstructionCell(1)), Cell(OperandCell(1)));
 }
 
-} // namespace
-
-void FailNoSuchRow(std::int32_t row) {
-    throw ERangeError("Zeile " + IntToText(row) +
-                      " gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 "
-                      "zeigen"_cp1252);
-}
-
-void FailNoSuchRegister(std::int32_t reg) {
-    throw ERangeError("Register " + IntToText(reg) +
-                      " gibt es nicht; die Register heißen 1 bis 8"_cp1252);
-}
-
-void FailRegisterAboveRange(int reg) {
-    throw ERangeError("Register " + IntToText(reg) + " kann nicht über "_cp1252 +
-                      IntToText(kRegisterMax) + " steigen");
-}
-
-void FailRegisterBelowRange(int reg) {
-    throw ERangeError("Register " + IntToText(reg) + " kann nicht unter " +
-                      IntToText(kRegisterMin) + " fallen");
-}
-
-Instruction Decode(const std::string& text) {
-    if (text == "inc")
-        return Instruction::Inc;
-    if (text == "dec")
-        return Instruction::Dec;
-    if (text == "isz")
-        return Instruction::Isz;
-    if (text == "stp")
-        return Instruction::Stp;
-    return Instruction::Jmp;
-}
-
-int Machine::RegisterOperand(int row) const {
-    const std::int32_t n = TextToInt(view_.CellText(OperandCell(row)));
-    if (n < 1 || n > kRegisters)
-        FailNoSuchRegister(n);
-    return n;
-}
-
-Instruction Machine::ExecuteStep() {
-    const std::int32_t row = ProgramCounter;
-    if (row < 1 || row > kRows)
-        FailNoSuchRow(row);
-    view_.MovePointer(0, row);
-
-    // Each instruction reads and checks everything before it changes anything, so a failed
-    // step leaves the machine as it was, with the pointer beside the failing row.
-    const Instruction instruction = Decode(view_.CellText(InstructionCell(row)));
-    switch (instruction) {
-    case Instruction::Jmp:
-        ProgramCounter = TextToInt(view_.CellText(OperandCell(row)));
-        break;
-    case Instruction::Stp:
-        break;
-    case Instruction::Inc: {
-        const int n = RegisterOperand(row);
-        const std::int32_t next = Incremented(n, TextToInt(view_.RegisterText(n)));
-        ++ProgramCounter;
-        view_.DrawMatch(n, next);
-        view_.SetRegisterText(n, IntToText(next));
-        break;
+void Machine::SetCell(int cell, std::string text) {
+    std::string& stored = cells_[Index(cell)];
+    if (stored == text)
+        return;
+    stored = std::move(text);
+    // The step never reads the row numbers.
+    if (cell < RowNumberCell(1)) {
+        const int row = RowOfCell(cell);
+        program_.DecodeRow(row, Cell(InstructionCell(row)), Cell(OperandCell(row)));
     }
-    case Instruction::Dec: {
-        const int n = RegisterOperand(row);
-        const std::int32_t v = TextToInt(view_.RegisterText(n));
-        if (v <= kRegisterMin)
-            FailRegisterBelowRange(n);
-        ++ProgramCounter;
-        view_.EraseMatch(n, v);
-        view_.SetRegisterText(n, IntToText(v - 1));
-        break;
-    }
-    case Instruction::Isz: {
-        const int n = RegisterOperand(row);
-        const bool empty = TextToInt(view_.RegisterText(n)) == 0;
-        ProgramCounter += empty ? 2 : 1;
-        break;
-    }
-    }
-    return instruction;
+    broadcast_.CellChanged(cell);
 }
 
 void Machine::AddMatch(int reg) {
-    const std::int32_t v = Incremented(reg, TextToInt(view_.RegisterText(reg)));
-    view_.SetRegisterText(reg, IntToText(v));
-    view_.DrawMatch(reg, v);
+    std::int32_t& value = state_.registers[Index(reg)];
+    if (value == kRegisterMax)
+        FailRegisterAboveRange(reg);
+    ++value;
+    broadcast_.RegisterChanged(reg, value - 1, value, MachineObserver::Cause::CountButton);
 }
 
 void Machine::Reset() {
-    for (int reg = 1; reg <= kRegisters; ++reg)
-        view_.SetRegisterText(reg, "0");
-    ProgramCounter = 1;
-    view_.MovePointer(0, 1);
+    for (int reg = 1; reg <= kRegisters; ++reg) {
+        std::int32_t& value = state_.registers[Index(reg)];
+        const std::int32_t from = value;
+        value = 0;
+        broadcast_.RegisterChanged(reg, from, 0, MachineObserver::Cause::Reset);
+    }
+    state_.programCounter = 1;
+    broadcast_.PointerMoved(1);
+}
+
+void Machine::Broadcast::CellChanged(int cell) {
+    for (MachineObserver* observer : to_)
+        observer->CellChanged(cell);
+}
+
+void Machine::Broadcast::RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) {
+    for (MachineObserver* observer : to_)
+        observer->RegisterChanged(reg, from, to, cause);
+}
+
+void Machine::Broadcast::PointerMoved(int row) {
+    for (MachineObserver* observer : to_)
+        observer->PointerMoved(row);
 }
 
 } // namespace zindel

@@ -1,81 +1,70 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DecodedProgram.h"
+#include "Instructions.h"
+#include "MachineObserver.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zindel {
 
-inline constexpr int kRows = 31;
-inline constexpr int kRegisters = 8;
-inline constexpr int kCells = 3 * kRows;
-
-// The program table is numbered column by column: row r's cells are these.
-constexpr int InstructionCell(int row) {
-    return row;
-}
-constexpr int OperandCell(int row) {
-    return row + kRows;
-}
-constexpr int RowNumberCell(int row) {
-    return row + 2 * kRows;
-}
-
-// What the machine needs of whoever shows it. The cells and the register texts live in the
-// view; the machine reads them at the moment it needs them and keeps no copy.
-class MachineView {
-public:
-    virtual ~MachineView() = default;
-    virtual std::string CellText(int cell) const = 0;    // 1 to kCells
-    virtual std::string RegisterText(int reg) const = 0; // 1 to kRegisters
-    virtual void SetRegisterText(int reg, const std::string& text) = 0;
-    virtual void MovePointer(int offset, int row) = 0;   // row 1 to kRows
-    virtual void DrawMatch(int reg, std::int32_t k) = 0; // reg 1 to kRegisters
-    virtual void EraseMatch(int reg, std::int32_t k) = 0;
-};
-
-// The five instruction words; every other text is executed as a jump.
-enum class Instruction { Jmp, Inc, Dec, Isz, Stp };
-
-// The instruction that a cell text names: exact, case-sensitive comparison.
-Instruction Decode(const std::string& text);
-
-// The failures of a step, with their messages; the step and the decoded program raise the same.
-[[noreturn]] void FailNoSuchRow(std::int32_t row);      // ERangeError
-[[noreturn]] void FailNoSuchRegister(std::int32_t reg); // ERangeError
-[[noreturn]] void FailRegisterAboveRange(int reg);      // ERangeError
-[[noreturn]] void FailRegisterBelowRange(int reg);      // ERangeError
-
-// The range a register text can hold: TextToInt reads no decimal text below -2147483647.
-inline constexpr std::int32_t kRegisterMax = 2147483647;
-inline constexpr std::int32_t kRegisterMin = -kRegisterMax;
-
-// The register machine: its counter, the instruction step, the manual increment of a register
-// and the reset.
+// The register machine and the one owner of its state: the 93 cell texts as stored
+// (Windows-1252 bytes), the eight registers and the counter. Front ends change it through its
+// operations and follow it as its observers; none keeps a copy of its own.
 class Machine {
 public:
-    explicit Machine(MachineView& view) : view_(view) {}
+    // The program a new window shows: "stp" in row 1 and the row numbers; every register at 0
+    // and the counter at row 1, or as start gives them.
+    Machine() : Machine(DecodedProgram::State{}) {}
+    explicit Machine(const DecodedProgram::State& start);
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
-    // Executes the row ProgramCounter names and gives the instruction it executed. Throws
-    // EConvertError when a text cannot be read, and ERangeError when the counter names no row,
-    // the operand names no register or a register would leave the range its text can hold. A
-    // failed step changes no register and draws nothing; messages are Windows-1252 texts like
-    // the cells.
-    Instruction ExecuteStep();
+    // Observers hear of every change from then on, in the order they were added.
+    void AddObserver(MachineObserver& observer) { observers_.push_back(&observer); }
 
-    // One more match in a register, as a click on its count button puts it there: the text is
-    // written first and the match painted after, where the step paints first.
+    const std::string& Cell(int cell) const { return cells_[Index(cell)]; } // 1 to kCells
+    // Replaces a cell's text; the step reads the new one from the next step on.
+    void SetCell(int cell, std::string text);
+
+    std::int32_t Register(int reg) const { return state_.registers[Index(reg)]; } // 1 to 8
+    std::int32_t ProgramCounter() const { return state_.programCounter; }
+
+    // Executes the row the counter names and gives the instruction it executed; throws what
+    // DecodedProgram::Step throws, and a failed step changes no register.
+    Instruction Step() { return program_.Step(state_, broadcast_); }
+
+    // One more match in a register, as a click on its count button puts it there. Throws
+    // ERangeError at the largest value a register can hold.
     void AddMatch(int reg);
 
-    // Every register to "0", the counter to row 1 and the pointer beside it.
+    // Every register to 0, the counter to row 1 and the pointer beside it.
     void Reset();
 
-    std::int32_t ProgramCounter = 1;
-
 private:
-    int RegisterOperand(int row) const;
+    static std::size_t Index(int number) { return static_cast<std::size_t>(number - 1); }
 
-    MachineView& view_;
+    // Tells every observer, in turn.
+    class Broadcast : public MachineObserver {
+    public:
+        explicit Broadcast(const std::vector<MachineObserver*>& to) : to_(to) {}
+        void CellChanged(int cell) override;
+        void RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) override;
+        void PointerMoved(int row) override;
+
+    private:
+        const std::vector<MachineObserver*>& to_;
+    };
+
+    std::array<std::string, kCells> cells_;
+    DecodedProgram program_;
+    DecodedProgram::State state_;
+    std::vector<MachineObserver*> observers_;
+    Broadcast broadcast_{observers_};
 };
 
 } // namespace zindel

@@ -2,7 +2,7 @@
 #pragma once
 
 // The program file: 93 cell texts as lines of bytes, and back.
-#include "Machine.h"
+#include "Instructions.h"
 #include "PosixFile.h"
 
 #include <functional>

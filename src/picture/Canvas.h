@@ -1,24 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QPoint>
+#include "Picture.h"
 
 #include <span>
 
 namespace zindel {
 
-// Drawing on a picture with a pen for outlines and a brush for insides, covering exactly the
-// pixels that the classic canvas covers: a one-pixel outline, no
-// antialiasing, everything outside the picture clipped away. The classic pen widths 0 and 1
-// draw alike, so the canvas keeps no width.
-class TCanvas {
-public:
-    explicit TCanvas(QImage& picture) : picture_(picture) {}
+struct Point {
+    int x, y;
+};
 
-    QColor PenColor = Qt::black;
-    QColor BrushColor = Qt::white;
+// Drawing on a picture with a pen for outlines and a brush for insides, covering exactly the
+// pixels that the classic canvas covers: a one-pixel outline, no antialiasing, everything
+// outside the picture clipped away. The classic pen widths 0 and 1 draw alike, so the canvas
+// keeps no width.
+class Canvas {
+public:
+    explicit Canvas(Picture& picture) : picture_(picture) {}
+
+    Colour PenColor = colour::kBlack;
+    Colour BrushColor = colour::kWhite;
 
     // Columns x1 to x2 - 1, rows y1 to y2 - 1.
     void Rectangle(int x1, int y1, int x2, int y2);
@@ -28,17 +30,17 @@ public:
     // The ellipse inscribed in columns x1 to x2 - 1 and rows y1 to y2 - 1.
     void Ellipse(int x1, int y1, int x2, int y2);
     // The closed figure through the points; its outline passes through every point.
-    void Polygon(std::span<const QPoint> points);
+    void Polygon(std::span<const Point> points);
 
 private:
     // Paints the pixels of [x1, x2) x [y1, y2) for which inside() holds: brush where all four
     // neighbours are inside too, pen on the edge. The pixels inside() takes in each row must
     // be one run, as they are in a rectangle, a rounded rectangle and an ellipse.
     template <class Inside> void FillFigure(int x1, int y1, int x2, int y2, Inside inside);
-    void Line(QPoint from, QPoint to, QRgb colour);
-    void Plot(int x, int y, QRgb colour);
+    void Line(Point from, Point to, Colour colour);
+    void Plot(int x, int y, Colour colour);
 
-    QImage& picture_;
+    Picture& picture_;
 };
 
 } // namespace zindel
