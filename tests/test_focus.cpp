@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Keyboard focus that a pupil can see: a mark that stands out by at least 3:1 from what it
 // covers, around the whole control, and no other change to the window's look.
+#include "FocusStyle.h"
 #include "WindowFixture.h"
 
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyleFactory>
@@ -112,6 +114,68 @@ TEST_F(FocusTest, OnlyTheMarkDiffersFromTheToolkitsOwnLook) {
             if (focused) {
                 EXPECT_GT(inRing, 0);
             }
+        }
+    }
+}
+
+TEST(FocusStyleFaces, ButtonsOfEveryColourGroupLookAsTheToolkitPaintsThem) {
+    // A desktop whose disabled and inactive colours differ from the active ones.
+    const QPalette desktop = QApplication::palette();
+    QPalette palette = desktop;
+    palette.setColor(QPalette::Disabled, QPalette::Button, QColor(200, 120, 120));
+    palette.setColor(QPalette::Disabled, QPalette::Window, QColor(90, 200, 90));
+    palette.setColor(QPalette::Disabled, QPalette::Highlight, QColor(250, 250, 0));
+    palette.setColor(QPalette::Inactive, QPalette::Button, QColor(120, 120, 220));
+    palette.setColor(QPalette::Inactive, QPalette::Window, QColor(60, 60, 60));
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 250, 250));
+    QApplication::setPalette(palette);
+    const struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{desktop};
+
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Painted in one order and in the other: whichever face the style met first, each button
+    // keeps the colours of its own state.
+    for (const bool enabledFirst : {true, false}) {
+        SCOPED_TRACE(enabledFirst ? "enabled first" : "disabled first");
+        FocusStyle ours;
+        QWidget active, inactive;
+        std::vector<std::pair<QPushButton*, std::string>> buttons;
+        for (QWidget* window : {&active, &inactive}) {
+            for (const bool isDefault : {false, true})
+                for (const bool enabled : {enabledFirst, !enabledFirst}) {
+                    auto* button = new QPushButton(QStringLiteral("Start"), window);
+                    button->setGeometry(10, 10 + 40 * int(buttons.size() % 4), 90, 30);
+                    button->setDefault(isDefault);
+                    button->setEnabled(enabled);
+                    buttons.emplace_back(button,
+                                         std::string(window == &active ? "active " : "inactive ") +
+                                             (isDefault ? "default " : "") +
+                                             (enabled ? "enabled" : "disabled"));
+                }
+            window->resize(110, 180);
+            window->show();
+        }
+        active.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
+        ASSERT_FALSE(inactive.isActiveWindow());
+        for (const auto& [button, name] : buttons) {
+            SCOPED_TRACE(name);
+            // Each painted anew, not taken from the toolkit's cache of faces.
+            QPixmapCache::clear();
+            button->setStyle(&ours);
+            const QImage painted = button->grab().toImage();
+            QPixmapCache::clear();
+            button->setStyle(fusion.get());
+            const QImage toolkits = button->grab().toImage();
+            button->setStyle(nullptr);
+            ASSERT_EQ(painted.size(), toolkits.size());
+            int differing = 0;
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x)
+                    differing += painted.pixel(x, y) != toolkits.pixel(x, y);
+            EXPECT_EQ(differing, 0);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "Exceptions.h"
 #include "Machine.h"
 #include "PosixFile.h"
+#include "Privileges.h"
 #include "ProgramFile.h"
 #include "TempDir.h"
 
@@ -351,4 +352,40 @@ TEST(SaveSafety, AReadOnlyFileSystemRefusesTheSaveWithCodeFiveAndKeepsTheFile) {
     EXPECT_EQ(answer, "5 File access denied 5 File access denied | the earlier program");
     EXPECT_EQ(TempDir::Read(dir / "p.zdl"), "the earlier program");
     EXPECT_EQ(Entries(dir), 1);
+}
+
+TEST(SaveSafety, AFileWrittenInPlaceHoldsTheNewProgramAndNothingOfTheOld) {
+    // A folder its user may not write into, holding a file the user may write: the save
+    // writes into the file itself, and none of the old content may outlast the new.
+    const struct {
+        const char* name;
+        std::string before, after;
+    } cases[] = {
+        {"a short program over a long one", ProgramOfLength(5000), ProgramOfLength(1)},
+        {"one byte shorter", ProgramOfLength(2), ProgramOfLength(1)},
+        {"the same length", std::string(ProgramOfLength(3).size(), 'o'), ProgramOfLength(3)},
+        {"a large file that is no program", std::string(1 << 20, 'o'), ProgramOfLength(0)},
+        {"over an empty file", "", ProgramOfLength(1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "p.zdl";
+        TempDir::Write(path, c.before);
+        const ino_t inode = InodeOf(path);
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+        const int failed = WithoutFilePrivileges([&] {
+            try {
+                Save(path, c.after);
+                return 0;
+            } catch (const EInOutError& e) {
+                return e.Code();
+            }
+        });
+        ::chmod(dir.Path().c_str(), 0755);
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(InodeOf(path), inode) << "the file was replaced, not written in place";
+        EXPECT_EQ(TempDir::Read(path), c.after);
+        EXPECT_EQ(Entries(dir), 1);
+    }
 }

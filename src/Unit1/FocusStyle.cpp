@@ -108,7 +108,10 @@ void FocusStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
                              : nullptr;
     if (button) {
         QStyleOptionButton shared = *button;
+        // The shared palette keeps the colour group it was met in; Fusion keys its cache by the
+        // state, so the face is painted in the group that this button's state stands for.
         shared.palette = Shared(button->palette);
+        shared.palette.setCurrentColorGroup(button->palette.currentColorGroup());
         QProxyStyle::drawPrimitive(element, &shared, painter, widget);
     } else {
         QProxyStyle::drawPrimitive(element, option, painter, widget);

@@ -31,7 +31,8 @@ public:
 private:
     // Fusion caches each button face it paints under, among others, the palette's identity,
     // which each widget's palette has anew: the eight blue count buttons were painted eight
-    // times. A palette with the colours of one met before is painted as that one.
+    // times. A palette with the colours of one met before, in every role of every colour group,
+    // is painted as that one.
     const QPalette& Shared(const QPalette& palette) const;
 
     mutable std::deque<QPalette> palettes_;

@@ -13,6 +13,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <thread>
 
@@ -44,8 +45,16 @@ int main(int, char* argv[]) {
     // word after it can change the window.
     int toolkitArgc = 1;
     char* toolkitArgv[] = {argv[0], nullptr};
-    zindel::SkipFutileBusLaunch();
-    std::jthread fontConfiguration = ReadFontConfiguration();
+    // A failure before the toolkit runs (a thread that cannot start, say) is reported once the
+    // toolkit can show the report, like every other failure of the start-up.
+    std::exception_ptr early;
+    std::jthread fontConfiguration;
+    try {
+        zindel::SkipFutileBusLaunch();
+        fontConfiguration = ReadFontConfiguration();
+    } catch (...) {
+        early = std::current_exception();
+    }
     QApplication toolkit(toolkitArgc, toolkitArgv);
     // Before the first font: the toolkit then finds the configuration read.
     if (fontConfiguration.joinable())
@@ -55,6 +64,8 @@ int main(int, char* argv[]) {
     std::unique_ptr<zindel::TApplication> application;
     std::unique_ptr<zindel::TForm1> form;
     try {
+        if (early)
+            std::rethrow_exception(early);
         application = std::make_unique<zindel::TApplication>();
         application->SetTitle(QStringLiteral("Zindel -Computer"));
         form = std::make_unique<zindel::TForm1>(*application);
