@@ -13,9 +13,9 @@ using zindel::MatchGeometry;
 
 TEST(Layout, WorkedTableAt1024x768) {
     const Layout l = ComputeLayout(1024, 768);
-    EXPECT_EQ(l.panel1, (Layout::Rect{602, 102, 307, 614}));
-    EXPECT_EQ(l.panel5, (Layout::Rect{577, 102, 23, 614}));
-    EXPECT_EQ(l.panel6, (Layout::Rect{911, 102, 30, 614}));
+    EXPECT_EQ(l.boxPanel, (Layout::Rect{602, 102, 307, 614}));
+    EXPECT_EQ(l.numberPanel, (Layout::Rect{577, 102, 23, 614}));
+    EXPECT_EQ(l.countPanel, (Layout::Rect{911, 102, 30, 614}));
     EXPECT_EQ(l.rowMargin, 7);
     EXPECT_EQ(l.boxLeft, 15);
     EXPECT_EQ(l.boxWidth, 277);
@@ -25,8 +25,8 @@ TEST(Layout, WorkedTableAt1024x768) {
     EXPECT_EQ(l.numberWidth, 21);
     EXPECT_EQ(l.countLeft, 1);
     EXPECT_EQ(l.countWidth, 28);
-    EXPECT_EQ(l.scrollLeft, 34);
-    EXPECT_EQ(l.scrollTop, 102);
+    EXPECT_EQ(l.gridLeft, 34);
+    EXPECT_EQ(l.gridTop, 102);
     EXPECT_EQ(l.instructionWidth, 51);
     EXPECT_EQ(l.operandWidth, 68);
     EXPECT_EQ(l.rowNumberWidth, 51);
@@ -35,16 +35,16 @@ TEST(Layout, WorkedTableAt1024x768) {
 
 TEST(Layout, WorkedTableAt800x600) {
     const Layout l = ComputeLayout(800, 600);
-    EXPECT_EQ(l.panel1, (Layout::Rect{470, 80, 240, 480}));
-    EXPECT_EQ(l.panel5.left, 445);
-    EXPECT_EQ(l.panel6.left, 712);
+    EXPECT_EQ(l.boxPanel, (Layout::Rect{470, 80, 240, 480}));
+    EXPECT_EQ(l.numberPanel.left, 445);
+    EXPECT_EQ(l.countPanel.left, 712);
     EXPECT_EQ(l.rowMargin, 6);
     EXPECT_EQ(l.boxLeft, 12);
     EXPECT_EQ(l.boxWidth, 216);
     EXPECT_EQ(l.rowHeight, 53);
     EXPECT_EQ(l.rowTops, (std::array<int, 8>{6, 65, 124, 183, 243, 302, 361, 420}));
-    EXPECT_EQ(l.scrollLeft, 26);
-    EXPECT_EQ(l.scrollTop, 80);
+    EXPECT_EQ(l.gridLeft, 26);
+    EXPECT_EQ(l.gridTop, 80);
     EXPECT_EQ(l.instructionWidth, 40);
     EXPECT_EQ(l.operandWidth, 53);
     EXPECT_EQ(l.rowNumberWidth, 40);
@@ -52,24 +52,24 @@ TEST(Layout, WorkedTableAt800x600) {
 }
 
 TEST(Layout, SpecialScreens) {
-    // A width that is a multiple of 17 puts Panel1 one pixel left of 10W/17.
-    EXPECT_EQ(ComputeLayout(1360, 768).panel1.left, 799);
-    EXPECT_EQ(ComputeLayout(17, 100).panel1.left, 9);
-    EXPECT_EQ(ComputeLayout(1361, 768).panel1.left, 800);
-    EXPECT_EQ(ComputeLayout(0, 0).panel1.left, 0);
+    // A width that is a multiple of 17 puts the box panel one pixel left of 10W/17.
+    EXPECT_EQ(ComputeLayout(1360, 768).boxPanel.left, 799);
+    EXPECT_EQ(ComputeLayout(17, 100).boxPanel.left, 9);
+    EXPECT_EQ(ComputeLayout(1361, 768).boxPanel.left, 800);
+    EXPECT_EQ(ComputeLayout(0, 0).boxPanel.left, 0);
 
     // The panels' top comes from the width: on a wide, low screen they end below it.
     const Layout wide = ComputeLayout(2560, 1080);
-    EXPECT_EQ(wide.panel1.top, 256);
-    EXPECT_EQ(wide.panel1.top + wide.panel1.height, 1120);
+    EXPECT_EQ(wide.boxPanel.top, 256);
+    EXPECT_EQ(wide.boxPanel.top + wide.boxPanel.height, 1120);
 
-    // At 640 x 480 the grid area reaches 3 pixels into Panel5.
+    // At 640 x 480 the grid area reaches 3 pixels into the number panel.
     const Layout small = ComputeLayout(640, 480);
-    EXPECT_EQ(small.panel1.left, 376);
-    EXPECT_EQ(small.panel1.top, 64);
-    EXPECT_EQ(small.panel5.left, 351);
-    EXPECT_EQ(small.scrollLeft, 21);
-    EXPECT_EQ(small.scrollLeft + small.gridRight + 227, 354);
+    EXPECT_EQ(small.boxPanel.left, 376);
+    EXPECT_EQ(small.boxPanel.top, 64);
+    EXPECT_EQ(small.numberPanel.left, 351);
+    EXPECT_EQ(small.gridLeft, 21);
+    EXPECT_EQ(small.gridLeft + small.gridRight + 227, 354);
 
     // Below 80 pixels the grid ends left of the pointer's design place.
     EXPECT_LE(ComputeLayout(79, 60).gridRight, 12);
@@ -77,7 +77,7 @@ TEST(Layout, SpecialScreens) {
 
     // A very wide screen keeps every value in range.
     const Layout huge = ComputeLayout(1000000, 1000000);
-    EXPECT_EQ(huge.panel1.left, 588235);
+    EXPECT_EQ(huge.boxPanel.left, 588235);
     EXPECT_EQ(huge.rowTops[7], 701250);
 }
 
@@ -122,7 +122,7 @@ TEST(Layout, IntegerFormsEqualTheProportionsInExtendedPrecision) {
         const long long p1w = Trunc(W * f04 - W * f01);
         const long long p1h = Trunc((8 * H) * f01);
         const long long margin = Trunc(p1h * f00125);
-        ASSERT_EQ(l.panel1,
+        ASSERT_EQ(l.boxPanel,
                   (Layout::Rect{int(Trunc(W * f1017)), int(Trunc(W * f01)), int(p1w), int(p1h)}))
             << W << " x " << H;
         ASSERT_EQ(l.rowMargin, margin);
@@ -132,7 +132,7 @@ TEST(Layout, IntegerFormsEqualTheProportionsInExtendedPrecision) {
             ASSERT_EQ(l.rowTops[i - 1], Trunc((i - 1) * (p1h - margin) * f0125) + margin);
         ASSERT_EQ(l.numberLeft, Trunc(23 * f005));
         ASSERT_EQ(l.countLeft, Trunc(30 * f005));
-        ASSERT_EQ(l.scrollLeft, Trunc(W * f130));
+        ASSERT_EQ(l.gridLeft, Trunc(W * f130));
         ASSERT_EQ(l.instructionWidth, Trunc(W * f005));
         ASSERT_EQ(l.operandWidth, Trunc(W * f115));
     };

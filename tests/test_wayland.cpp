@@ -27,7 +27,7 @@ constexpr int kWidth = 1024, kHeight = 768;
 constexpr unsigned long kBlack = 0x000000, kBlue = 0x0000FF, kGreen = 0x00FF00;
 
 // Places inside the window, worked from the layout at 1024 x 768: register box 1 at 617, 109
-// (Panel1 at 602, 102, the box 15, 7 into it) with its outline on the left and at the top,
+// (the box panel at 602, 102, the box 15, 7 into it) with its outline on the left and at the top,
 // boxes 2 and 8, the pointer's ellipse at row 1, the instruction cell of row 1, a command.
 struct Place {
     int x, y;

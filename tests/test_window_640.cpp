@@ -13,7 +13,7 @@ TEST_F(WindowTest, SmallScreenOverlapsAndScrollsTheWindow) {
     EXPECT_EQ(NumberPanel()->x(), 351);
     EXPECT_EQ(Grid()->geometry().left(), 21);
     EXPECT_EQ(Grid()->geometry().right() + 1, 354);
-    // The scroll bar lies above Panel1, as its design order says.
+    // The scroll bar lies above the box panel, as its design order says.
     EXPECT_TRUE(SpeedBar()->geometry().intersects(BoxPanel()->geometry()));
     // The commands need 675 pixels of width: the window scrolls its contents.
     EXPECT_TRUE(F().horizontalScrollBar()->isVisible());

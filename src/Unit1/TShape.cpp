@@ -2,8 +2,8 @@
 #include "TShape.h"
 
 #include "BoxPainting.h"
+#include "Treg.h"
 
-#include <QImage>
 #include <QPainter>
 
 namespace zindel {
@@ -16,12 +16,7 @@ void TShape::paintEvent(QPaintEvent*) {
     if (picture_.Width() != width() || picture_.Height() != height())
         picture_ = FigurePicture(width(), height(), ellipse_ ? Figure::Ellipse : Figure::Rectangle,
                                  brushColor_.rgba());
-    if (picture_.IsEmpty())
-        return;
-    QPainter(this).drawImage(0, 0,
-                             QImage(reinterpret_cast<const uchar*>(picture_.Pixels()),
-                                    picture_.Width(), picture_.Height(), picture_.Width() * 4,
-                                    QImage::Format_ARGB32));
+    QPainter(this).drawImage(0, 0, ImageOf(picture_, QImage::Format_ARGB32));
 }
 
 } // namespace zindel

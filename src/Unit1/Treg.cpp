@@ -5,14 +5,14 @@
 
 namespace zindel {
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
-
-QImage TImage::Image() const {
-    if (picture_.IsEmpty())
+QImage ImageOf(const Picture& picture, QImage::Format format) {
+    if (picture.IsEmpty())
         return {};
-    return QImage(reinterpret_cast<const uchar*>(picture_.Pixels()), picture_.Width(),
-                  picture_.Height(), picture_.Width() * 4, QImage::Format_RGB32);
+    return QImage(reinterpret_cast<const uchar*>(picture.Pixels()), picture.Width(),
+                  picture.Height(), picture.Width() * 4, format);
 }
+
+TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 void TImage::SetPicture(const zindel::Picture& picture) {
     picture_ = picture;

@@ -9,6 +9,10 @@
 
 namespace zindel {
 
+// A picture as the toolkit sees it: its pixels, not a copy of them, valid until the picture is
+// next painted on.
+QImage ImageOf(const Picture& picture, QImage::Format format = QImage::Format_RGB32);
+
 // An image control: a picture shown unscaled at the top-left corner.
 class TImage : public QWidget {
     Q_OBJECT
@@ -16,9 +20,7 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    // The picture as the toolkit sees it: its pixels, not a copy of them, valid until the
-    // picture is next painted on.
-    QImage Image() const;
+    QImage Image() const { return ImageOf(picture_); }
     zindel::Picture& Picture() { return picture_; }
     void SetPicture(const zindel::Picture& picture);
 

@@ -141,9 +141,9 @@ void TForm1::BuildMachineArea() {
     const auto place = [](QWidget* w, const Layout::Rect& r) {
         w->setGeometry(r.left, r.top, r.width, r.height);
     };
-    place(ui.BoxPanel, layout.panel1);
-    place(ui.NumberPanel, layout.panel5);
-    place(ui.CountPanel, layout.panel6);
+    place(ui.BoxPanel, layout.boxPanel);
+    place(ui.NumberPanel, layout.numberPanel);
+    place(ui.CountPanel, layout.countPanel);
 
     pointerHome_ = {ui.PointerEllipse->pos(), ui.PointerBar->pos(), ui.PointerPost->pos(),
                     ui.PointerSquare->pos()};
@@ -151,7 +151,7 @@ void TForm1::BuildMachineArea() {
     CreateRegisterButtons(layout);
     const int x = CreateGrid(layout);
     ui.ProgramArea->resize(x + ui.PointerEllipse->width() + ui.PointerSquare->width() + 25,
-                           layout.panel1.height);
+                           layout.boxPanel.height);
     ShiftPointer(x);
 
     match_ = ComputeMatchGeometry(Box(1).height());
@@ -208,7 +208,7 @@ void TForm1::CreateRegisterButtons(const Layout& layout) {
 }
 
 int TForm1::CreateGrid(const Layout& layout) {
-    ui.ProgramArea->move(layout.scrollLeft, layout.scrollTop);
+    ui.ProgramArea->move(layout.gridLeft, layout.gridTop);
     QWidget* grid = ui.ProgramArea->widget();
     for (int row = 1; row <= kRows; ++row) {
         auto* instruction = new TEdit(grid);

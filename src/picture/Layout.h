@@ -14,14 +14,14 @@ struct Layout {
         bool operator==(const Rect&) const = default;
     };
 
-    Rect panel1, panel5, panel6;
+    Rect boxPanel, numberPanel, countPanel;
     int rowMargin;               // l
-    int boxLeft, boxWidth;       // register boxes in Panel1
+    int boxLeft, boxWidth;       // register boxes in the box panel
     int rowHeight;               // boxes and register buttons
     std::array<int, 8> rowTops;  // boxes and register buttons, 1 to 8
-    int numberLeft, numberWidth; // number buttons in Panel5
-    int countLeft, countWidth;   // count buttons in Panel6
-    int scrollLeft, scrollTop;   // ScrollBox1
+    int numberLeft, numberWidth; // number buttons in their panel
+    int countLeft, countWidth;   // count buttons in their panel
+    int gridLeft, gridTop;       // the scrolling program area
     int instructionWidth, operandWidth, rowNumberWidth;
     int gridRight; // x: right edge of the row-number column
 
@@ -35,9 +35,9 @@ constexpr Layout ComputeLayout(std::int64_t W, std::int64_t H) {
     const std::int64_t p1Width = 3 * W / 10;
     const std::int64_t p1Top = W / 10;
     const std::int64_t p1Height = 4 * H / 5;
-    l.panel1 = {int(p1Left), int(p1Top), int(p1Width), int(p1Height)};
-    l.panel5 = {int(p1Left - 25), int(p1Top), 23, int(p1Height)};
-    l.panel6 = {int(p1Left + p1Width + 2), int(p1Top), 30, int(p1Height)};
+    l.boxPanel = {int(p1Left), int(p1Top), int(p1Width), int(p1Height)};
+    l.numberPanel = {int(p1Left - 25), int(p1Top), 23, int(p1Height)};
+    l.countPanel = {int(p1Left + p1Width + 2), int(p1Top), 30, int(p1Height)};
 
     const std::int64_t margin = p1Height / 80;
     l.rowMargin = int(margin);
@@ -51,8 +51,8 @@ constexpr Layout ComputeLayout(std::int64_t W, std::int64_t H) {
     l.countLeft = 30 / 20;
     l.countWidth = 30 - 2 * l.countLeft;
 
-    l.scrollLeft = int(W / 30);
-    l.scrollTop = int(p1Top);
+    l.gridLeft = int(W / 30);
+    l.gridTop = int(p1Top);
     l.instructionWidth = int(W / 20);
     l.operandWidth = int(W / 15);
     l.rowNumberWidth = int(W / 20);
