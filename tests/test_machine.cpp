@@ -225,15 +225,18 @@ TEST(Machine, ChangedCellTakesEffectAtTheNextStep) {
     EXPECT_EQ(m.machine.Register(4), -2);
 }
 
-TEST(Machine, ACellIsToldOnlyWhenItsTextChanges) {
+// Every cell set is told, its text changed or not: a load replaces every cell a window shows.
+TEST(Machine, EveryCellSetIsTold) {
     ObservedMachine m;
     m.machine.SetCell(OperandCell(5), "7");
     m.machine.SetCell(OperandCell(5), "7");
     m.machine.SetCell(RowNumberCell(2), "zwei");
     m.machine.SetCell(InstructionCell(1), "stp");
-    EXPECT_EQ(m.seen.cells, (std::vector<int>{OperandCell(5), RowNumberCell(2)}));
+    EXPECT_EQ(m.seen.cells, (std::vector<int>{OperandCell(5), OperandCell(5), RowNumberCell(2),
+                                              InstructionCell(1)}));
     EXPECT_EQ(m.machine.Cell(OperandCell(5)), "7");
     EXPECT_EQ(m.machine.Cell(RowNumberCell(2)), "zwei");
+    EXPECT_EQ(m.machine.Cell(InstructionCell(1)), "stp");
 }
 
 TEST(Machine, ACountButtonAddsAMatchUpToTheLargestValue) {

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "Convert.h"
+#include "TempDir.h"
 
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -145,8 +146,16 @@ TEST_F(WindowTest, TypedTextReachesTheMachineAndTheCellKeepsItAsTyped) {
     EXPECT_EQ(operand->cursorPosition(), 3);
     EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80?12");
     QTest::keyClick(operand, Qt::Key_Backspace);
-    EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80" "12");
+    EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80"
+                                                  "12");
     QTest::keyClick(operand, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80?12");
+
+    // A load replaces what every cell shows with what the file holds.
+    TempDir dir;
+    F().SaveFile(QString::fromStdString(dir / "a.zdl"));
+    F().LoadFile(QString::fromStdString(dir / "a.zdl"));
+    EXPECT_EQ(operand->text(), QString::fromUtf8("ä€?12"));
     EXPECT_EQ(F().Machine().Cell(OperandCell(4)), "\xE4\x80?12");
 
     // The step reads what was typed last.

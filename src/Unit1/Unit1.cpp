@@ -239,9 +239,13 @@ int TForm1::CreateGrid(const Layout& layout) {
             cells_[static_cast<std::size_t>(cell - 1)] = edit;
             if (!machine_.Cell(cell).empty())
                 edit->SetText(ToQString(machine_.Cell(cell)));
-            // What is typed, pasted or undone goes to the machine at once.
+            // What is typed, pasted or undone goes to the machine at once; the cell keeps it as
+            // typed.
             connect(edit, &TEdit::cellTextChanged, this, [this, cell = cell](const QString& text) {
+                const int outer = editedCell_;
+                editedCell_ = cell;
                 machine_.SetCell(cell, ToCp1252(text));
+                editedCell_ = outer;
             });
         }
     }
@@ -304,11 +308,12 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::CellChanged(int cell) {
-    // A text the cell already shows, as the machine stores it, came from the cell itself.
+    if (cell == editedCell_)
+        return;
     TEdit& edit = Cell(cell);
-    const std::string& text = machine_.Cell(cell);
-    if (ToCp1252(edit.Text()) != text)
-        edit.SetText(ToQString(text));
+    const QString text = ToQString(machine_.Cell(cell));
+    if (edit.Text() != text)
+        edit.SetText(text);
 }
 
 void TForm1::RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) {

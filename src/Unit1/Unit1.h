@@ -116,6 +116,7 @@ private:
     QTimer runTimer_;
     QMenu opcodeMenu_;
     TEdit* menuCell_ = nullptr; // the instruction cell that opened the menu last
+    int editedCell_ = 0;        // the cell whose own edit the machine is taking
     QString saveFileName_;      // the names last confirmed in each dialog
     QString openFileName_;
 

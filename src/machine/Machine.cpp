@@ -14,14 +14,16 @@ Machine::Machine(const DecodedProgram::State& start) : state_(start) {
 
 void Machine::SetCell(int cell, std::string text) {
     std::string& stored = cells_[Index(cell)];
-    if (stored == text)
-        return;
-    stored = std::move(text);
     // The step never reads the row numbers.
-    if (cell < RowNumberCell(1)) {
+    if (stored != text && cell < RowNumberCell(1)) {
+        stored = std::move(text);
         const int row = RowOfCell(cell);
         program_.DecodeRow(row, Cell(InstructionCell(row)), Cell(OperandCell(row)));
+    } else {
+        stored = std::move(text);
     }
+    // Told even when the bytes stay: a front end may show more than they hold (a character
+    // the code page has not, shown until the cell is replaced), and a load replaces it all.
     broadcast_.CellChanged(cell);
 }
 

@@ -28,7 +28,8 @@ public:
     void AddObserver(MachineObserver& observer) { observers_.push_back(&observer); }
 
     const std::string& Cell(int cell) const { return cells_[Index(cell)]; } // 1 to kCells
-    // Replaces a cell's text; the step reads the new one from the next step on.
+    // Replaces a cell's text, and tells so even when it stays; the step reads the new one from
+    // the next step on.
     void SetCell(int cell, std::string text);
 
     std::int32_t Register(int reg) const { return state_.registers[Index(reg)]; } // 1 to 8
