@@ -89,6 +89,8 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
         {Named("HelpPanel"), "Hilfe", QAccessible::EditableText, F().HelpPanel().toPlainText(),
          true},
         {Named("SpeedBar"), "Geschwindigkeit", QAccessible::ScrollBar, "100", true},
+        {Grid()->verticalScrollBar(), "Programmzeilen blättern", QAccessible::ScrollBar, "0",
+         false},
         {Cell(InstructionCell(1)), "Zeile 1, Befehl", QAccessible::EditableText, "stp", true},
         {Cell(OperandCell(1)), "Zeile 1, Operand", QAccessible::EditableText, "", true},
         {Cell(RowNumberCell(1)), "Zeile 1, Nummer", QAccessible::EditableText, "1", false},
