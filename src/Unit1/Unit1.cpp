@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -239,13 +240,13 @@ int TForm1::CreateGrid(const Layout& layout) {
             cells_[static_cast<std::size_t>(cell - 1)] = edit;
             if (!machine_.Cell(cell).empty())
                 edit->SetText(ToQString(machine_.Cell(cell)));
-            // What is typed, pasted or undone goes to the machine at once; the cell keeps it as
-            // typed.
+            // What is typed, pasted or undone goes to the machine at once, through the gate
+            // like every handler; the cell keeps it as typed.
             connect(edit, &TEdit::cellTextChanged, this, [this, cell = cell](const QString& text) {
-                const int outer = editedCell_;
-                editedCell_ = cell;
-                machine_.SetCell(cell, ToCp1252(text));
-                editedCell_ = outer;
+                Dispatch([this, cell, bytes = ToCp1252(text)]() mutable {
+                    const QScopedValueRollback editing(editedCell_, cell);
+                    machine_.SetCell(cell, std::move(bytes));
+                });
             });
         }
     }
