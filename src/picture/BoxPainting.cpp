@@ -23,9 +23,11 @@ void PaintMatchIn(Picture& box, const MatchGeometry& m, std::int32_t k, Colour s
     for (std::size_t i = 0; i < points.size(); ++i)
         points[i] = Point{m.stick[i][0] + o, m.stick[i][1]};
     Canvas canvas(box);
-    canvas.PenColor = canvas.BrushColor = stick;
+    canvas.SetPen(stick);
+    canvas.SetBrush(stick);
     canvas.Polygon(points);
-    canvas.PenColor = canvas.BrushColor = head;
+    canvas.SetPen(head);
+    canvas.SetBrush(head);
     canvas.Ellipse(m.head[0][0] + o, m.head[0][1], m.head[1][0] + o, m.head[1][1]);
 }
 
@@ -34,7 +36,7 @@ void PaintMatchIn(Picture& box, const MatchGeometry& m, std::int32_t k, Colour s
 Picture NewBoxPicture(int width, int height, Colour face) {
     Picture box(width, height, colour::kWhite);
     Canvas canvas(box);
-    canvas.BrushColor = face;
+    canvas.SetBrush(face);
     canvas.Rectangle(0, 0, width, height);
     PaintEmptyBox(box);
     return box;
@@ -42,8 +44,8 @@ Picture NewBoxPicture(int width, int height, Colour face) {
 
 void PaintEmptyBox(Picture& box) {
     Canvas canvas(box);
-    canvas.BrushColor = colour::kBlue;
-    canvas.PenColor = colour::kBlack;
+    canvas.SetBrush(colour::kBlue);
+    canvas.SetPen(colour::kBlack);
     const int c = box.Height() / 2;
     canvas.RoundRect(0, 0, box.Width(), box.Height(), c, c);
 }
@@ -59,7 +61,7 @@ void PaintOutMatch(Picture& box, const MatchGeometry& geometry, std::int32_t k) 
 Picture FigurePicture(int width, int height, Figure figure, Colour brush) {
     Picture picture(width, height, colour::kTransparent);
     Canvas canvas(picture);
-    canvas.BrushColor = brush;
+    canvas.SetBrush(brush);
     if (figure == Figure::Ellipse)
         canvas.Ellipse(0, 0, width, height);
     else

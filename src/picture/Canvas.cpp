@@ -48,8 +48,8 @@ template <class Inside> void Canvas::FillFigure(int x1, int y1, int x2, int y2, 
             --r.to;
         return r;
     };
-    const Colour pen = PenColor;
-    const Colour brush = BrushColor;
+    const Colour pen = pen_;
+    const Colour brush = brush_;
     Run above = run(top - 1);
     Run here = run(top);
     for (int y = top; y < bottom; ++y) {
@@ -111,7 +111,7 @@ void Canvas::Polygon(std::span<const Point> points) {
                                                   [](Point a, Point b) { return a.y < b.y; });
     const int top = std::max(minY->y, 0);
     const int bottom = std::min(maxY->y, picture_.Height() - 1);
-    const Colour brush = BrushColor;
+    const Colour brush = brush_;
     std::vector<double> crossings;
     for (int y = top; y <= bottom; ++y) {
         const double py = y + 0.5;
@@ -130,7 +130,7 @@ void Canvas::Polygon(std::span<const Point> points) {
                 Plot(x, y, brush);
         }
     }
-    const Colour pen = PenColor;
+    const Colour pen = pen_;
     for (std::size_t i = 0; i < points.size(); ++i)
         Line(points[i], points[(i + 1) % points.size()], pen);
 }

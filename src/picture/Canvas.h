@@ -19,8 +19,9 @@ class Canvas {
 public:
     explicit Canvas(Picture& picture) : picture_(picture) {}
 
-    Colour PenColor = colour::kBlack;
-    Colour BrushColor = colour::kWhite;
+    // A new canvas has a black pen and a white brush.
+    void SetPen(Colour colour) { pen_ = colour; }
+    void SetBrush(Colour colour) { brush_ = colour; }
 
     // Columns x1 to x2 - 1, rows y1 to y2 - 1.
     void Rectangle(int x1, int y1, int x2, int y2);
@@ -41,6 +42,8 @@ private:
     void Plot(int x, int y, Colour colour);
 
     Picture& picture_;
+    Colour pen_ = colour::kBlack;
+    Colour brush_ = colour::kWhite;
 };
 
 } // namespace zindel
