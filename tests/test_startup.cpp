@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -96,13 +97,31 @@ bool PressReturn(int fd) {
 
 } // namespace
 
+// A folder of the test's own that the user the program runs as can reach: right in /tmp, as
+// the folder a caller's TMPDIR names may be closed to others, and so may the build's.
+struct ReachableFolder {
+    ReachableFolder() {
+        std::string pattern = "/tmp/zindel-startup-XXXXXX";
+        path = ::mkdtemp(pattern.data());
+    }
+    ~ReachableFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+    std::filesystem::path path;
+};
+
 TEST(StartUp, AThreadThatCannotStartIsReportedInTheStartUpFailureBox) {
-    TempDir dir;
+    ReachableFolder dir;
     // Not root, whom no process limit binds; nobody, which any system maps.
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
     const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
-    ASSERT_EQ(::chown(dir.Path().c_str(), user, group), 0);
-    ::chmod(dir.Path().c_str(), 0700);
+    const std::string program = dir / "zindel";
+    std::filesystem::copy_file(ZINDEL, program);
+    for (const std::string& path : {dir.path.string(), program})
+        ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+    ::chmod(dir.path.c_str(), 0700);
     const std::optional<std::string> answer = AnswerOfChild([&]() -> std::string {
         OwnNetwork();
         const int port = FreePort();
@@ -112,7 +131,7 @@ TEST(StartUp, AThreadThatCannotStartIsReportedInTheStartUpFailureBox) {
         if (child == 0) {
             for (const char* variable :
                  {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-                ::setenv(variable, dir.Path().c_str(), 1);
+                ::setenv(variable, dir.path.c_str(), 1);
             ::unsetenv("DESKTOP_STARTUP_ID");
             ::unsetenv("XDG_ACTIVATION_TOKEN");
             ::setenv("QT_QPA_PLATFORM", ("vnc:port=" + std::to_string(port)).c_str(), 1);
@@ -125,7 +144,7 @@ TEST(StartUp, AThreadThatCannotStartIsReportedInTheStartUpFailureBox) {
             const rlimit one{1, 1};
             if (::setrlimit(RLIMIT_NPROC, &one) != 0)
                 ::_exit(91);
-            ::execl(ZINDEL, ZINDEL, static_cast<char*>(nullptr));
+            ::execl(program.c_str(), "zindel", static_cast<char*>(nullptr));
             ::_exit(92);
         }
         if (child < 0)
