@@ -517,3 +517,49 @@ TEST(Check, ADownloadWithoutAnyProgramNamesEachParticipant) {
         EXPECT_EQ(r.status, 1);
     }
 }
+
+TEST(Check, AnOutputThatIsAnInputIsRefusedAndAnEarlierCopyIsReplaced) {
+    const ClassDownload download;
+    const TempDir& dir = download.dir;
+    TempDir::Write(dir / "aufgabe.txt", TempDir::Read(Examples("aufgaben/multiplizieren.txt")));
+    TempDir::Write(dir / "einzeln.zdl", Pupil("richtig.zdl"));
+    std::filesystem::create_hard_link(dir / "abgaben.zip", dir / "zweiter-name.zip");
+    std::filesystem::create_symlink(dir / "aufgabe.txt", dir / "verweis.txt");
+    const std::string joerg = "abgaben/Jörg Müller_1001_assignsubmission_file/";
+    const std::string ben = "abgaben/Ben Ölmez_1003_assignsubmission_file/bildschirm.png";
+    const std::vector<std::string> inputs = {
+        "aufgabe.txt", "abgaben.zip", "einzeln.zdl", joerg + "loesung.zdl", ben, "Bewertungen.csv"};
+    std::vector<std::string> before;
+    for (const std::string& input : inputs)
+        before.push_back(TempDir::Read(dir / input));
+    const std::string head =
+        "pruefen --bewertungstabelle " + (dir / "Bewertungen.csv") + " --ausgabe ";
+    const std::string tail = " " + (dir / "aufgabe.txt") + " " + (dir / "abgaben.zip") + " " +
+                             (dir / "abgaben") + " " + (dir / "einzeln.zdl");
+    const struct {
+        std::string output; // in dir
+        std::string input;  // what it is, as the call names it
+    } cases[] = {
+        {"aufgabe.txt", dir / "aufgabe.txt"},
+        {"abgaben.zip", dir / "abgaben.zip"},
+        {"einzeln.zdl", dir / "einzeln.zdl"},
+        // A file that a folder holds, a program or not, and the same file by another name.
+        {joerg + "loesung.zdl", dir / (joerg + "loesung.zdl")},
+        {ben, dir / ben},
+        {"zweiter-name.zip", dir / "abgaben.zip"},
+        {"verweis.txt", dir / "aufgabe.txt"},
+    };
+    for (const auto& c : cases)
+        ExpectRefused(head + "'" + (dir / c.output) + "'" + tail,
+                      "--ausgabe " + (dir / c.output) + " ist zugleich eine Eingabe (" + c.input +
+                          "); sie bleibt, wie sie ist: geben Sie eine neue Datei an.\n");
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(TempDir::Read(dir / inputs[i]), before[i]) << inputs[i];
+
+    // The copy of an earlier run is no input: it is replaced, and its name is kept.
+    TempDir::Write(dir / "neu.csv", "die Kopie von gestern");
+    const Result again = RunZindel(download.Fill("abgaben.zip", "neu.csv"));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, kClassReport);
+    EXPECT_EQ(TempDir::Read(dir / "neu.csv"), kGermanWorksheetFilled);
+}

@@ -97,8 +97,10 @@ public:
             const auto participant = ParticipantFolder(own);
             Walk(root, {}, participant ? Register(*participant) : -1, seen);
         } else if (IsZip(argument)) {
+            found_.inputs.push_back(argument);
             Archive(argument);
         } else {
+            found_.inputs.push_back(argument);
             const auto flat = ParticipantFile(std::filesystem::path(argument).filename());
             const int participant = flat ? Register(*flat) : -1;
             Program({argument, argument, std::nullopt, participant, flat ? flat->file : ""});
@@ -188,6 +190,7 @@ private:
                          seen);
                 }
             } else {
+                found_.inputs.push_back(path.string());
                 Found(parts, participant, path.string(), path.string(), std::nullopt, "");
             }
             parts.pop_back();

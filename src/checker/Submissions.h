@@ -42,6 +42,7 @@ struct Submissions {
     std::vector<Participant> participants;
     std::vector<std::string> warnings; // German, one a line, for the standard error
     bool complete = true;              // no folder was left out for being unreadable
+    std::vector<std::string> inputs;   // every file an argument names or a folder holds
 };
 
 // The programs that files, folders and ZIP files hold: a folder stands for the .zdl files in it

@@ -330,6 +330,14 @@ std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     }
 }
 
+// Whether two paths lead to the same file, through links too; a missing file is no other.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // The worksheet to fill, checked against the submissions before anything runs.
 Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
     std::string text;
@@ -339,14 +347,18 @@ Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
         throw Refusal(options.worksheet +
                       ": Bewertungstabelle nicht lesbar: " + Cp1252ToUtf8(e.Message()));
     }
-    struct stat in {
-    }, out{};
-    if (options.output == options.worksheet ||
-        (::stat(options.worksheet.c_str(), &in) == 0 && ::stat(options.output.c_str(), &out) == 0 &&
-         in.st_dev == out.st_dev && in.st_ino == out.st_ino))
+    if (options.output == options.worksheet || SameFile(options.output, options.worksheet))
         throw Refusal("--ausgabe " + options.output +
                       " ist die Bewertungstabelle selbst; sie bleibt, wie sie ist: geben Sie eine "
                       "neue Datei an");
+    // The copy replaces what the output names, so no input of the run may be named there,
+    // however a link leads to it.
+    std::vector<std::string> inputs = {options.task};
+    inputs.insert(inputs.end(), submissions.inputs.begin(), submissions.inputs.end());
+    for (const std::string& input : inputs)
+        if (SameFile(options.output, input))
+            throw Refusal("--ausgabe " + options.output + " ist zugleich eine Eingabe (" + input +
+                          "); sie bleibt, wie sie ist: geben Sie eine neue Datei an");
     std::optional<Worksheet> worksheet;
     try {
         worksheet.emplace(std::move(text));
