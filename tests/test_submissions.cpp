@@ -121,6 +121,35 @@ TEST(Submissions, TheDownloadGivesWhatItsUnpackedFolderGives) {
     EXPECT_TRUE(zip.warnings.empty());
 }
 
+TEST(Submissions, WhatAMacAddsWhenItPacksTheDownloadAgainIsLeftOutSilently) {
+    TempDir dir;
+    for (const auto& members : {ClassInFolders(), ClassFlat()}) {
+        const std::string form =
+            members.front().name.find('/') == std::string::npos ? "flach" : "ordner";
+        SCOPED_TRACE(form);
+        TempDir::Write(dir / (form + ".zip"), StoredZip(members));
+        TempDir::Write(dir / (form + "-mac.zip"), StoredZip(MacPacked(members, false)));
+        Unpack(MacPacked(members, false), dir / (form + "-mac"));
+        Unpack(MacPacked(members, true), dir / (form + "-stick"));
+        const Submissions plain = FindSubmissions({dir / (form + ".zip")});
+        ASSERT_EQ(plain.programs.size(), 5u);
+        for (const std::string& mac : {form + "-mac.zip", form + "-mac", form + "-stick"}) {
+            SCOPED_TRACE(mac);
+            const Submissions s = FindSubmissions({dir / mac});
+            std::vector<std::string> files;
+            for (const ProgramSource& p : s.programs)
+                files.push_back(p.file);
+            std::vector<std::string> plainFiles;
+            for (const ProgramSource& p : plain.programs)
+                plainFiles.push_back(p.file);
+            EXPECT_EQ(files, plainFiles);
+            EXPECT_EQ(Participants(s), Participants(plain));
+            EXPECT_EQ(s.warnings, std::vector<std::string>{});
+            EXPECT_TRUE(s.complete);
+        }
+    }
+}
+
 TEST(Submissions, AFlatDownloadNamesEachFileAfterItsOwner) {
     TempDir dir;
     TempDir::Write(dir / "flach.zip", StoredZip(ClassFlat()));

@@ -563,3 +563,16 @@ TEST(Check, AnOutputThatIsAnInputIsRefusedAndAnEarlierCopyIsReplaced) {
     EXPECT_EQ(again.out, kClassReport);
     EXPECT_EQ(TempDir::Read(dir / "neu.csv"), kGermanWorksheetFilled);
 }
+
+TEST(Check, AClassThatPassesStillPassesWhenAMacHasPackedItsDownloadAgain) {
+    TempDir dir;
+    const std::vector<ZipMember> anna = {
+        {"Anna Schmidt_1002_assignsubmission_file/richtig.zdl", Pupil("richtig.zdl")}};
+    TempDir::Write(dir / "abgaben.zip", StoredZip(MacPacked(anna, false)));
+    const Result r = RunZindel("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               (dir / "abgaben.zip"));
+    EXPECT_EQ(r.out, "Anna Schmidt (richtig.zdl): 51/51 bestanden\n"
+                     "Zusammen: 1 von 1 Programm besteht alle 51 Fälle.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}

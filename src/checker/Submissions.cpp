@@ -33,6 +33,12 @@ bool IsZip(const std::string& name) {
     return EndsWithNoCase(name, ".zip");
 }
 
+// What a Mac's archiver puts beside each file ("__MACOSX/", "._NAME"): resource forks, never a
+// submission, and never in the platform's own download.
+bool IsMacMetadata(const std::string& name) {
+    return name == "__MACOSX" || name.starts_with("._");
+}
+
 std::string Joined(std::vector<std::string>::const_iterator first,
                    std::vector<std::string>::const_iterator last) {
     std::string text;
@@ -168,7 +174,7 @@ private:
         std::vector<std::string> names;
         while (const dirent* entry = ::readdir(dir.get())) {
             const std::string name = entry->d_name;
-            if (name != "." && name != "..")
+            if (name != "." && name != ".." && !IsMacMetadata(name))
                 names.push_back(name);
         }
         std::sort(names.begin(), names.end());
@@ -198,9 +204,16 @@ private:
     }
 
     void Archive(const std::string& zip) {
+        const auto mac = [](const std::vector<std::string>& path) {
+            return std::any_of(path.begin(), path.end(), IsMacMetadata);
+        };
         std::vector<ArchiveFile> files = ReadArchive(
-            zip, [](const std::vector<std::string>& path) { return IsProgram(path.back()); },
+            zip,
+            [&](const std::vector<std::string>& path) {
+                return IsProgram(path.back()) && !mac(path);
+            },
             found_.warnings);
+        std::erase_if(files, [&](const ArchiveFile& file) { return mac(file.path); });
         // In the order of their paths, as a folder's files come.
         std::stable_sort(
             files.begin(), files.end(),
