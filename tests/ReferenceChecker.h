@@ -403,7 +403,19 @@ inline std::string Verdict(const Program& program, const Case& c) {
 struct Entry {
     std::string name;
     std::optional<Program> program;
+    std::string unread = "Datei nicht lesbar: File not found"; // why there is none
 };
+
+// Why a file's bytes are not run, if they are clearly no program: a ZIP file's signature at the
+// start, or a NUL byte among the first 8000 bytes.
+inline std::optional<std::string> NotAProgram(const std::string& bytes) {
+    if (bytes.rfind("PK\x03\x04", 0) == 0 || bytes.rfind("PK\x05\x06", 0) == 0)
+        return "kein Programm, sondern eine ZIP-Datei";
+    for (std::size_t i = 0; i < bytes.size() && i < 8000; ++i)
+        if (bytes[i] == '\0')
+            return "kein Programm, sondern Bin\xC3\xA4rdaten (etwa ein Bild oder ein Dokument)";
+    return std::nullopt;
+}
 
 struct Check {
     std::string report; // what pruefen prints
@@ -432,7 +444,7 @@ inline Check Checked(const std::vector<Entry>& entries, const std::vector<Case>&
         std::vector<std::string> failures;
         std::size_t passed = 0;
         if (!e.program)
-            failures.push_back("Datei nicht lesbar: File not found");
+            failures.push_back(e.unread);
         else
             for (const Case& c : cases) {
                 const std::string verdict = Verdict(*e.program, c);

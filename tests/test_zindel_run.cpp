@@ -576,3 +576,44 @@ TEST(Check, AClassThatPassesStillPassesWhenAMacHasPackedItsDownloadAgain) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
+
+TEST(Check, WhatIsClearlyNoProgramIsNamedSoAndNotRun) {
+    TempDir dir;
+    const std::string folder = "_assignsubmission_file/";
+    TempDir::Write(
+        dir / "abgaben.zip",
+        StoredZip({{"Anna Schmidt_1002" + folder + "richtig.zdl", Pupil("richtig.zdl")},
+                   {"Ben Ölmez_1003" + folder + "bild.zdl", std::string("\x89PNG\r\n\x1A\n\0", 9)},
+                   {"Chris Bauer_1004" + folder + "verweis.zdl", "../../richtig.zdl", false, true},
+                   {"Jörg Müller_1001" + folder + "loesung.zdl",
+                    StoredZip({{"loesung.zdl", Pupil("richtig.zdl")}})}}));
+    TempDir::Write(dir / "Bewertungen.csv", kGermanWorksheet);
+    const Result r =
+        RunZindel("pruefen --bewertungstabelle " + (dir / "Bewertungen.csv") + " --ausgabe " +
+                  (dir / "neu.csv") + " " + Examples("aufgaben/multiplizieren.txt") + " " +
+                  (dir / "abgaben.zip"));
+    EXPECT_EQ(r.out, "Anna Schmidt (richtig.zdl): 51/51 bestanden\n"
+                     "Ben Ölmez (bild.zdl): 0/51 bestanden\n"
+                     "  kein Programm, sondern Binärdaten (etwa ein Bild oder ein Dokument)\n"
+                     "Chris Bauer (verweis.zdl): 0/51 bestanden\n"
+                     "  kein Programm, sondern ein Verweis auf eine andere Datei\n"
+                     "Jörg Müller (loesung.zdl): 0/51 bestanden\n"
+                     "  kein Programm, sondern eine ZIP-Datei\n"
+                     "Zusammen: 1 von 4 Programmen besteht alle 51 Fälle.\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string filled = TempDir::Read(dir / "neu.csv");
+    for (const std::string row :
+         {"Teilnehmer/in1001,\"Jörg Müller\",joerg@example.org,\"Zur Bewertung abgegeben\","
+          "\"0,00\",\"10,00\",Ja,\"Montag, 6. Mai 2024, 10:15\",-,\"0 von 51 Fällen bestanden "
+          "mit loesung.zdl. Erster Fehler: kein Programm, sondern eine ZIP-Datei.\"\n",
+          "Teilnehmer/in1004,\"Chris Bauer\",chris@example.org,\"Zur Bewertung abgegeben\","
+          "\"0,00\",\"10,00\",Ja,\"Montag, 6. Mai 2024, 07:55\",-,\"0 von 51 Fällen bestanden "
+          "mit verweis.zdl. Erster Fehler: kein Programm, sondern ein Verweis auf eine andere "
+          "Datei.\"\n"})
+        EXPECT_NE(filled.find(row), std::string::npos) << row << filled;
+
+    // A download without any file names the ZIP file, not folders.
+    TempDir::Write(dir / "leer.zip", StoredZip({}));
+    ExpectRefused("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " + (dir / "leer.zip"),
+                  "Keine .zdl-Datei in der ZIP-Datei " + (dir / "leer.zip") + ".\n");
+}

@@ -12,6 +12,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace zindel {
 
@@ -116,8 +117,15 @@ ReadArchive(const std::string& path,
                                " läge außerhalb der ZIP-Datei und wird übergangen");
             continue;
         }
-        ArchiveFile file{std::move(*parts), std::nullopt};
-        if (wanted(file.path)) {
+        ArchiveFile file{std::move(*parts), std::nullopt, false};
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        file.link = zip_file_get_external_attributes(archive.get(), static_cast<zip_uint64_t>(i), 0,
+                                                     &system, &attributes) == 0 &&
+                    system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        if (file.link) {
+            file.content.emplace();
+        } else if (wanted(file.path)) {
             const auto where = path + ": " + std::string(name);
             zip_stat_t stat;
             zip_stat_init(&stat);

@@ -5,6 +5,7 @@
 #include "Cp1252.h"
 #include "DecodedProgram.h"
 #include "Exceptions.h"
+#include "PosixFile.h"
 #include "ProgramFile.h"
 
 #include <algorithm>
@@ -25,6 +26,32 @@ struct Program {
     std::mutex lock;                                           // for the failures
     std::vector<std::pair<std::size_t, std::string>> failures; // the first ones by case
 };
+
+// How many of a file's first bytes tell a program from what is clearly none.
+constexpr std::size_t kLookedAt = 8000;
+
+// Why bytes that begin so are clearly no program: a ZIP file (a download or a folder packed
+// instead of the program), or binary data, which a NUL byte shows as it does to grep and git.
+std::optional<std::string> NoProgramIn(std::string_view start) {
+    start = start.substr(0, kLookedAt);
+    if (start.starts_with("PK\x03\x04") || start.starts_with("PK\x05\x06"))
+        return "kein Programm, sondern eine ZIP-Datei";
+    if (start.find('\0') != std::string_view::npos)
+        return "kein Programm, sondern Binärdaten (etwa ein Bild oder ein Dokument)";
+    return std::nullopt;
+}
+
+// The first bytes of a program file.
+std::string StartOf(const std::string& path) {
+    InputFile file(path);
+    std::string start(kLookedAt, '\0');
+    std::size_t got = 0;
+    for (std::size_t n;
+         got < start.size() && (n = file.Read(start.data() + got, start.size() - got)) > 0;)
+        got += n;
+    start.resize(got);
+    return start;
+}
 
 // Runs one case; gives "" when it passes, else what went wrong.
 std::string Run(const DecodedProgram& program, const TaskCase& c) {
@@ -93,11 +120,18 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
         try {
             std::array<std::string, kCells + 1> cells;
             const auto setCell = [&](int cell, std::string text) { cells[cell] = std::move(text); };
-            if (source.content)
+            const auto none =
+                source.link ? std::optional<std::string>(
+                                  "kein Programm, sondern ein Verweis auf eine andere Datei")
+                            : NoProgramIn(source.content ? *source.content : StartOf(source.path));
+            if (none)
+                program->unreadable = *none;
+            else if (source.content)
                 DecodeProgram(*source.content, setCell);
             else
                 LoadProgram(source.path, setCell);
-            program->decoded.emplace([&](int cell) { return cells[cell]; });
+            if (!none)
+                program->decoded.emplace([&](int cell) { return cells[cell]; });
         } catch (const Exception& e) {
             program->unreadable = "Datei nicht lesbar: " + Cp1252ToUtf8(e.Message());
         }

@@ -145,11 +145,11 @@ private:
     // A file found in a folder or a ZIP file: a program, or something else a participant
     // handed in; anything else is not looked at.
     void Found(const std::vector<std::string>& parts, int participant, const std::string& label,
-               const std::string& path, std::optional<std::string> content,
-               const std::string& zip) {
+               const std::string& path, std::optional<std::string> content, const std::string& zip,
+               bool link = false) {
         const auto [owner, file] = Owner(parts, participant);
         if (IsProgram(parts.back())) {
-            Program({label, path, std::move(content), owner, file});
+            Program({label, path, std::move(content), owner, file, link});
             return;
         }
         if (owner >= 0)
@@ -220,7 +220,7 @@ private:
             [](const ArchiveFile& a, const ArchiveFile& b) { return a.path < b.path; });
         for (ArchiveFile& file : files)
             Found(file.path, -1, zip + "/" + Joined(file.path.begin(), file.path.end()), zip,
-                  std::move(file.content), zip);
+                  std::move(file.content), zip, file.link);
     }
 
     // Results name a participant's program "NAME (FILE)", with the number after a name that

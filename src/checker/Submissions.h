@@ -25,6 +25,7 @@ struct ProgramSource {
     std::optional<std::string> content; // its bytes, when it came out of a ZIP file
     int participant = -1;               // in Submissions::participants, or -1
     std::string file;                   // its name in the participant's submission
+    bool link = false;                  // a symbolic link in a ZIP file, not a program
 };
 
 struct Participant {

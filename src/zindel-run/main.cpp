@@ -314,6 +314,19 @@ CheckOptions ParseCheckOptions(int argc, char** argv) {
     return options;
 }
 
+// What arguments without a program were, for the message: only folders and ZIP files come here.
+std::string Where(const std::vector<std::string>& arguments) {
+    const auto folders = std::count_if(arguments.begin(), arguments.end(), [](const auto& a) {
+        struct stat st {};
+        return ::stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    });
+    if (folders == std::ssize(arguments))
+        return "den genannten Ordnern";
+    if (arguments.size() == 1)
+        return "der ZIP-Datei " + arguments.front();
+    return folders == 0 ? "den genannten ZIP-Dateien" : "den genannten Ordnern und ZIP-Dateien";
+}
+
 std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     std::string text;
     try {
@@ -422,7 +435,7 @@ CheckExit CheckCommand(int argc, char** argv) {
         if (submissions.programs.empty() && submissions.participants.empty()) {
             for (const std::string& warning : submissions.warnings)
                 PrintError(warning);
-            throw Refusal("Keine .zdl-Datei in den genannten Ordnern");
+            throw Refusal("Keine .zdl-Datei in " + Where(options.programs));
         }
         if (!options.worksheet.empty())
             worksheet.emplace(ReadWorksheet(options, submissions));
