@@ -124,9 +124,14 @@ std::vector<std::string> ParseOptions(int argc, char** argv, const char* shortOp
     for (int code; (code = ::getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
         const std::string given = argv[::optind - 1];
         const std::string name = given.substr(0, given.find('='));
+        // glibc answers a long option given a value it does not take with '?' and the option's
+        // own code in optopt, an unknown long one with optopt 0, an unknown letter with it.
+        if (code == '?' && given.starts_with("--") && ::optopt != 0)
+            throw Refusal(name + " nimmt keinen Wert" + kSeeHelp);
         if (code == '?')
             throw Refusal("Unbekannte Option " +
-                          (::optopt != 0 ? "-" + std::string(1, char(::optopt)) : name) + kSeeHelp);
+                          (given.starts_with("--") ? name : "-" + std::string(1, char(::optopt))) +
+                          kSeeHelp);
         if (code == ':')
             throw Refusal(name + " braucht einen Wert");
         onOption(code, ::optarg ? std::string_view(::optarg) : std::string_view());
