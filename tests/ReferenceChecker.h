@@ -423,13 +423,17 @@ struct Check {
     int status = 0;
 };
 
+// A cell that a spreadsheet would take for a formula begins with a quote mark, inside quotes.
 inline std::string Cell(const std::string& text) {
-    bool plain = true;
+    const char first = text.empty() ? 'x' : text[0];
+    const bool formula = first == '=' || first == '+' || first == '-' || first == '@' ||
+                         first == '\t' || first == '\r';
+    bool plain = !formula;
     for (const char c : text)
         plain = plain && c != ';' && c != '"' && c != '\r' && c != '\n';
     if (plain)
         return text;
-    std::string out = "\"";
+    std::string out = formula ? "\"'" : "\"";
     for (const char c : text)
         out += c == '"' ? "\"\"" : std::string(1, c);
     return out + "\"";

@@ -625,3 +625,26 @@ TEST(Check, WhatIsClearlyNoProgramIsNamedSoAndNotRun) {
     ExpectRefused("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " + (dir / "leer.zip"),
                   "Keine .zdl-Datei in der ZIP-Datei " + (dir / "leer.zip") + ".\n");
 }
+
+TEST(Check, TableCellsThatBeginLikeAFormulaStayText) {
+    TempDir dir;
+    const std::string folder = "_assignsubmission_file/";
+    TempDir::Write(dir / "abgaben.zip",
+                   StoredZip({{"=1+2_1001" + folder + "a.zdl", Pupil("richtig.zdl")},
+                              {"+Max_1002" + folder + "-b.zdl", Pupil("richtig.zdl")},
+                              {"-Ida_1003" + folder + "c;d.zdl", Pupil("richtig.zdl")},
+                              {"@Lea_1004" + folder + "bild.png", "png"},
+                              {"\tTom_1005" + folder + "e.zdl", Pupil("richtig.zdl")},
+                              {"Uwe_1006" + folder + "=f.zdl", Pupil("richtig.zdl")}}));
+    const Result r = RunZindel("pruefen --csv " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               (dir / "abgaben.zip"));
+    EXPECT_EQ(r.out, "\xEF\xBB\xBF"
+                     "Datei;Bestanden;Fälle;Erster Fehler\r\n"
+                     "\"'\tTom (e.zdl)\";51;51;\r\n"
+                     "\"'+Max (-b.zdl)\";51;51;\r\n"
+                     "\"'-Ida (c;d.zdl)\";51;51;\r\n"
+                     "\"'=1+2 (a.zdl)\";51;51;\r\n"
+                     "\"'@Lea\";0;51;kein Programm abgegeben, nur bild.png\r\n"
+                     "Uwe (=f.zdl);51;51;\r\n");
+    EXPECT_EQ(r.status, 1);
+}
