@@ -648,3 +648,17 @@ TEST(Check, TableCellsThatBeginLikeAFormulaStayText) {
                      "Uwe (=f.zdl);51;51;\r\n");
     EXPECT_EQ(r.status, 1);
 }
+
+TEST(Check, ACopyThatCannotBeWrittenAfterTheCheckHasAStatusOfItsOwn) {
+    const ClassDownload download;
+    // Checked and printed; only the copy fails, as its folder is not there.
+    const Result r = RunZindel(download.Fill("abgaben.zip", "fehlt/neu.csv"));
+    EXPECT_EQ(r.out, kClassReport);
+    EXPECT_TRUE(r.err.starts_with(download.dir / "fehlt/neu.csv" + ": nicht geschrieben: "))
+        << r.err;
+    EXPECT_EQ(r.status, 3);
+    // The help names the status.
+    EXPECT_NE(RunZindel("--help").out.find("3 geprüft, aber die Kopie der\nBewertungstabelle "
+                                           "(--ausgabe) ließ sich nicht schreiben."),
+              std::string::npos);
+}

@@ -31,7 +31,7 @@ using namespace zindel;
 namespace {
 
 enum class RunExit { Halted = 0, StepFailed = 1, BadInput = 2, LimitReached = 3 };
-enum class CheckExit { AllPassed = 0, SomeFailed = 1, Refused = 2 };
+enum class CheckExit { AllPassed = 0, SomeFailed = 1, Refused = 2, NotWritten = 3 };
 
 // A call that cannot be carried out, with a German message in UTF-8.
 class Refusal : public std::runtime_error {
@@ -82,7 +82,8 @@ std::string Help() {
            "bestehen alle Fälle, 1 sonst (auch wenn jemand kein Programm abgegeben hat\n"
            "oder ein Ordner nicht lesbar war), 2 falscher Aufruf oder Fehler in der\n"
            "Aufgabe, in einer ZIP-Datei oder in der Bewertungstabelle; dann wird\n"
-           "nichts geprüft und nichts geschrieben.\n"
+           "nichts geprüft und nichts geschrieben. 3 geprüft, aber die Kopie der\n"
+           "Bewertungstabelle (--ausgabe) ließ sich nicht schreiben.\n"
            "\n"
            "Abgaben aus der Lernplattform (Aufgabe mit Dateiabgabe, etwa in Moodle):\n"
            "  1. In der Aufgabe \"Alle Abgaben herunterladen\" wählen (eine ZIP-Datei) und\n"
@@ -467,7 +468,7 @@ CheckExit CheckCommand(int argc, char** argv) {
             ReplaceFile(options.output, worksheet->Filled(gradings));
         } catch (const Exception& e) {
             PrintError(options.output + ": nicht geschrieben: " + Cp1252ToUtf8(e.Message()));
-            return CheckExit::Refused;
+            return CheckExit::NotWritten;
         }
         const auto entered = std::count_if(gradings.begin(), gradings.end(), [&](const Grading& g) {
             return worksheet->Has(g.number);
