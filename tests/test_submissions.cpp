@@ -306,8 +306,15 @@ TEST(Submissions, BadZipFilesAreRefusedWithAClearMessage) {
                       "die ZIP-Datei wird nicht geprüft"},
         {"bombe.zip", ": die Programme darin wären entpackt größer als 256 MiB; so viel gibt "
                       "keine Klasse ab, die ZIP-Datei wird nicht geprüft"},
-        {"fehlt.zip", ": ZIP-Datei nicht lesbar: File not found"},
+        {"fehlt.zip", ": ZIP-Datei nicht lesbar: nicht gefunden"},
+        // Neither is read at all: a pipe and a device could deliver bytes for ever.
+        {"pipe.zip", ": ZIP-Datei nicht lesbar: keine gewöhnliche Datei (ein Gerät oder eine "
+                     "Pipe)"},
+        {"null.zip", ": ZIP-Datei nicht lesbar: keine gewöhnliche Datei (ein Gerät oder eine "
+                     "Pipe)"},
     };
+    ASSERT_EQ(::mkfifo((dir / "pipe.zip").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "null.zip");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zip);
         EXPECT_EQ(Message([&] {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -288,6 +290,9 @@ TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
     TempDir::Write(dir / "bad.txt", "# Aufgabe\nR1=3 -> R9=1\n");
     TempDir::Write(dir / "empty", "");
     std::filesystem::create_directory(dir / "nothing");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // A task of comment lines, one byte beyond the bound.
+    TempDir::Write(dir / "gross.txt", std::string((16u << 20) + 1, '#'));
     const struct {
         std::string args;
         std::string err;
@@ -303,7 +308,14 @@ TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
          dir / "empty" + ":1:1: die Aufgabe hat keinen Fall; ein Fall sieht so aus: R1=3 "
                          "R2=4 -> R3=12\n"},
         {"pruefen " + (dir / "missing.txt") + " " + Examples("addieren.zdl"),
-         dir / "missing.txt" + ": Aufgabendatei nicht lesbar.\n"},
+         dir / "missing.txt" + ": Aufgabendatei nicht lesbar: nicht gefunden.\n"},
+        {"pruefen " + (dir / "pipe") + " " + Examples("addieren.zdl"),
+         dir / "pipe" + ": Aufgabendatei nicht lesbar: keine gewöhnliche Datei (ein Gerät oder "
+                        "eine Pipe).\n"},
+        {"pruefen " + (dir / "nothing") + " " + Examples("addieren.zdl"),
+         dir / "nothing" + ": Aufgabendatei nicht lesbar: ein Ordner, keine Datei.\n"},
+        {"pruefen " + (dir / "gross.txt") + " " + Examples("addieren.zdl"),
+         dir / "gross.txt" + ": Aufgabendatei nicht lesbar: größer als 16 MiB.\n"},
         {"pruefen --tabelle a b", "Unbekannte Option --tabelle; --help zeigt die Hilfe.\n"},
         {"pruefen " + Examples("aufgaben/addieren.txt") + " " + (dir / "nothing"),
          "Keine .zdl-Datei in den genannten Ordnern.\n"},
@@ -470,7 +482,10 @@ TEST(Check, WorksheetsAndDownloadsThatCannotBeTakenWriteNothing) {
              ".\n"},
         {"pruefen --bewertungstabelle " + (dir / "fehlt.csv") + " --ausgabe " + (dir / "neu.csv") +
              " " + task + " " + (dir / "abgaben.zip"),
-         dir / "fehlt.csv" + ": Bewertungstabelle nicht lesbar: File not found.\n"},
+         dir / "fehlt.csv" + ": Bewertungstabelle nicht lesbar: nicht gefunden.\n"},
+        {"pruefen --bewertungstabelle " + (dir / "abgaben") + " --ausgabe " + (dir / "neu.csv") +
+             " " + task + " " + (dir / "abgaben.zip"),
+         dir / "abgaben" + ": Bewertungstabelle nicht lesbar: ein Ordner, keine Datei.\n"},
         {"pruefen" + with + " " + task + " " + Data("schueler"),
          "Die Abgaben nennen keine Teilnehmer; geben Sie den Download aller Abgaben derselben "
          "Aufgabe an, als ZIP-Datei oder ausgepackt.\n"},
@@ -654,9 +669,19 @@ TEST(Check, ACopyThatCannotBeWrittenAfterTheCheckHasAStatusOfItsOwn) {
     // Checked and printed; only the copy fails, as its folder is not there.
     const Result r = RunZindel(download.Fill("abgaben.zip", "fehlt/neu.csv"));
     EXPECT_EQ(r.out, kClassReport);
-    EXPECT_TRUE(r.err.starts_with(download.dir / "fehlt/neu.csv" + ": nicht geschrieben: "))
-        << r.err;
+    EXPECT_EQ(r.err, download.dir / "fehlt/neu.csv" +
+                         ": nicht geschrieben: der Ordner fehlt oder der Name ist ungültig.\n");
     EXPECT_EQ(r.status, 3);
+    // In a folder that may not be written, as a pupil's account meets it.
+    std::filesystem::create_directory(download.dir / "fest");
+    std::filesystem::permissions(download.dir / "fest", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    const std::string asPupil =
+        ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+    const Result locked = RunZindelRun(download.Fill("abgaben.zip", "fest/neu.csv"), asPupil);
+    EXPECT_EQ(locked.err, download.dir / "fest/neu.csv" + ": nicht geschrieben: keine "
+                                                          "Schreibrechte.\n");
+    EXPECT_EQ(locked.status, 3);
     // The help names the status.
     EXPECT_NE(RunZindel("--help").out.find("3 geprüft, aber die Kopie der\nBewertungstabelle "
                                            "(--ausgabe) ließ sich nicht schreiben."),

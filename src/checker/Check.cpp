@@ -9,6 +9,7 @@
 #include "ProgramFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -147,21 +148,32 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     constexpr std::size_t kPiece = 16;
     const std::size_t piecesPerProgram = (cases.size() + kPiece - 1) / kPiece;
     std::atomic<std::size_t> next{0};
+    const std::size_t pieces = piecesPerProgram * programs.size();
+    // A failure in one thread, such as memory running out, stops the others and is thrown
+    // again once all have ended: an exception that leaves a thread ends the program.
+    std::exception_ptr failed;
+    std::mutex failedLock;
     const auto work = [&] {
-        for (std::size_t piece; (piece = next++) < piecesPerProgram * programs.size();) {
-            Program& program = *programs[piece / piecesPerProgram];
-            const std::size_t first = piece % piecesPerProgram * kPiece;
-            const std::size_t last = std::min(first + kPiece, cases.size());
-            if (program.decoded) {
-                for (std::size_t i = first; i < last; ++i) {
-                    std::string failure = Run(*program.decoded, cases[i]);
-                    if (failure.empty())
-                        ++program.passed;
-                    else
-                        Note(program, i, std::move(failure));
+        try {
+            for (std::size_t piece; (piece = next++) < pieces;) {
+                Program& program = *programs[piece / piecesPerProgram];
+                const std::size_t first = piece % piecesPerProgram * kPiece;
+                const std::size_t last = std::min(first + kPiece, cases.size());
+                if (program.decoded) {
+                    for (std::size_t i = first; i < last; ++i) {
+                        std::string failure = Run(*program.decoded, cases[i]);
+                        if (failure.empty())
+                            ++program.passed;
+                        else
+                            Note(program, i, std::move(failure));
+                    }
                 }
+                progress.casesDone += last - first;
             }
-            progress.casesDone += last - first;
+        } catch (...) {
+            next = pieces;
+            const std::lock_guard lock(failedLock);
+            failed = std::current_exception();
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -171,6 +183,8 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failed)
+        std::rethrow_exception(failed);
 
     std::vector<ProgramResult> results;
     for (std::size_t p = 0; p < programs.size(); ++p) {

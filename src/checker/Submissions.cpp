@@ -2,6 +2,8 @@
 #include "Submissions.h"
 
 #include "Archive.h"
+#include "FileFailure.h"
+#include "PosixFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,21 +72,6 @@ std::optional<std::pair<PlatformName, std::string>> Split(const std::string& tex
     if (plugin == first)
         return std::nullopt;
     return std::pair{std::move(found), text.substr(plugin)};
-}
-
-std::string Reason(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "keine Leserechte";
-    case ENOENT:
-    case ENOTDIR:
-        return "nicht gefunden";
-    case ELOOP:
-        return "zu viele Verweise hintereinander";
-    default:
-        return "Fehler " + std::to_string(error);
-    }
 }
 
 class Finder {
@@ -164,8 +151,10 @@ private:
               std::set<std::pair<dev_t, ino_t>>& seen) {
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
         if (!dir) {
-            found_.warnings.push_back(folder.string() + ": Ordner nicht lesbar (" + Reason(errno) +
-                                      "), übersprungen");
+            found_.warnings.push_back(
+                folder.string() + ": Ordner nicht lesbar (" +
+                FileFailure(FileErrorCode(errno, folder.string()), Access::Read) +
+                "), übersprungen");
             if (participant >= 0)
                 found_.participants[static_cast<std::size_t>(participant)].unreadable = true;
             found_.complete = false;

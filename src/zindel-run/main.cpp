@@ -5,6 +5,7 @@
 #include "Cp1252.h"
 #include "DecodedProgram.h"
 #include "Exceptions.h"
+#include "FileFailure.h"
 #include "PosixFile.h"
 #include "ProgramFile.h"
 #include "Submissions.h"
@@ -15,9 +16,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <future>
 #include <getopt.h>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +43,10 @@ public:
 };
 
 const std::string kSeeHelp = "; --help zeigt die Hilfe";
+
+// Far more than any task or class needs, and little beside the memory of a school's computer.
+constexpr std::size_t kMostTaskBytes = 16u << 20;
+constexpr std::size_t kMostWorksheetBytes = 64u << 20;
 
 std::string Help() {
     const std::string limit = std::to_string(kDefaultStepLimit);
@@ -336,9 +343,9 @@ std::string Where(const std::vector<std::string>& arguments) {
 std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     std::string text;
     try {
-        text = ReadWholeFile(path);
-    } catch (const Exception&) {
-        throw Refusal(path + ": Aufgabendatei nicht lesbar");
+        text = ReadInput(path, "Aufgabendatei", kMostTaskBytes);
+    } catch (const InputError& e) {
+        throw Refusal(e.what());
     }
     try {
         return ReadTask(text);
@@ -361,10 +368,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
     std::string text;
     try {
-        text = ReadWholeFile(options.worksheet);
-    } catch (const Exception& e) {
-        throw Refusal(options.worksheet +
-                      ": Bewertungstabelle nicht lesbar: " + Cp1252ToUtf8(e.Message()));
+        text = ReadInput(options.worksheet, "Bewertungstabelle", kMostWorksheetBytes);
+    } catch (const InputError& e) {
+        throw Refusal(e.what());
     }
     if (options.output == options.worksheet || SameFile(options.output, options.worksheet))
         throw Refusal("--ausgabe " + options.output +
@@ -466,8 +472,9 @@ CheckExit CheckCommand(int argc, char** argv) {
         const auto gradings = Gradings(submissions, results, caseCount);
         try {
             ReplaceFile(options.output, worksheet->Filled(gradings));
-        } catch (const Exception& e) {
-            PrintError(options.output + ": nicht geschrieben: " + Cp1252ToUtf8(e.Message()));
+        } catch (const EInOutError& e) {
+            PrintError(options.output +
+                       ": nicht geschrieben: " + FileFailure(e.Code(), Access::Write));
             return CheckExit::NotWritten;
         }
         const auto entered = std::count_if(gradings.begin(), gradings.end(), [&](const Grading& g) {
@@ -482,7 +489,15 @@ CheckExit CheckCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "pruefen")
-        return static_cast<int>(CheckCommand(argc - 1, argv + 1));
-    return static_cast<int>(RunProgram(argc, argv));
+    try {
+        if (argc > 1 && std::string_view(argv[1]) == "pruefen")
+            return static_cast<int>(CheckCommand(argc - 1, argv + 1));
+        return static_cast<int>(RunProgram(argc, argv));
+    } catch (const std::bad_alloc&) {
+        // Both commands give 2 for what could not be done; the message goes without allocating.
+        std::fputs("Nicht genug Speicher; schließen Sie andere Programme oder prüfen Sie die "
+                   "Abgaben in kleineren Teilen.\n",
+                   stderr);
+        return 2;
+    }
 }
