@@ -687,3 +687,59 @@ TEST(Check, ACopyThatCannotBeWrittenAfterTheCheckHasAStatusOfItsOwn) {
                                            "(--ausgabe) ließ sich nicht schreiben."),
               std::string::npos);
 }
+
+namespace {
+
+// A download with a film of size bytes stored beside a program, the film a hole in the file that
+// takes no room on the disk. Its checksum is wrong, as nothing may read it.
+void WriteWithFilm(const std::string& path, const std::string& program, std::uint32_t size) {
+    std::string zip = StoredZip({{"a.zdl", program}, {"film.mp4", ""}});
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + std::size_t(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const std::size_t film = zip.find(std::string("PK\x03\x04", 4), 1); // its local header
+    const std::size_t hole = film + 30 + 8;                             // after its name
+    const std::size_t central = zip.find(std::string("PK\x01\x02", 4));
+    const std::size_t filmEntry = zip.find(std::string("PK\x01\x02", 4), central + 1);
+    const std::size_t end = zip.find(std::string("PK\x05\x06", 4));
+    put(hole + 8, size); // the sizes in its data descriptor
+    put(hole + 12, size);
+    put(filmEntry + 20, size); // and in the directory
+    put(filmEntry + 24, size);
+    put(end + 16, static_cast<std::uint32_t>(central + size));
+    std::ofstream out(path, std::ios::binary);
+    out.write(zip.data(), static_cast<std::streamsize>(hole));
+    out.seekp(static_cast<std::streamoff>(size), std::ios::cur);
+    out.write(zip.data() + hole, static_cast<std::streamsize>(zip.size() - hole));
+}
+
+} // namespace
+
+TEST(Check, OnlyTheProgramsOfADownloadAreReadAndMemoryRunningOutIsSaidInGerman) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reserves terabytes of address space for itself: no bound can be set on it.
+    GTEST_SKIP() << "needs a bound on the address space";
+#endif
+    TempDir dir;
+    WriteWithFilm(dir / "film.zip", Pupil("richtig.zdl"), 1u << 30);
+    // 240 MiB of programs unpacked, within the bounds on unpacking but not within the memory.
+    std::vector<ZipMember> large;
+    for (int i = 0; i < 16; ++i)
+        large.push_back({"p" + std::to_string(i) + ".zdl", std::string(15u << 20, '\n')});
+    ASSERT_TRUE(DeflatedZip(dir / "gross.zip", large));
+    const std::string task = Examples("aufgaben/multiplizieren.txt");
+    // Address space in KiB: a gigabyte of film read into memory would not fit.
+    const Result film =
+        RunZindelRun("pruefen " + task + " " + (dir / "film.zip"), "ulimit -v 400000; ");
+    EXPECT_EQ(film.out, (dir / "film.zip") +
+                            "/a.zdl: 51/51 bestanden\nZusammen: 1 von 1 Programm besteht alle 51 "
+                            "Fälle.\n");
+    EXPECT_EQ(film.status, 0);
+    const Result full =
+        RunZindelRun("pruefen " + task + " " + (dir / "gross.zip"), "ulimit -v 200000; ");
+    EXPECT_EQ(full.out, "");
+    EXPECT_EQ(full.err, "Nicht genug Speicher; schließen Sie andere Programme oder prüfen Sie die "
+                        "Abgaben in kleineren Teilen.\n");
+    EXPECT_EQ(full.status, 2);
+}
