@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zindel;
 
@@ -236,6 +239,29 @@ TEST(Submissions, AnUnreadableFolderIsReportedAndTheRestIsFound) {
     EXPECT_EQ(failed, 0);
     ::chmod(geheim.c_str(), 0755);
     ::chmod(joerg.c_str(), 0755);
+}
+
+TEST(Submissions, TheWalkHoldsOneFolderOpenAtATimeHoweverDeep) {
+    TempDir dir;
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "u" + std::to_string(i) + "/";
+    Unpack({{deep + "a.zdl", "1"}, {"b.zdl", "2"}}, dir / "klasse");
+    // In a child that keeps only its standard descriptors and may open three more.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close_range(3, ~0u, 0);
+        const rlimit few{6, 6};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+        const Submissions s = FindSubmissions({dir / "klasse"});
+        ::_exit((Labels(s) != std::vector<std::string>{dir / "klasse/b.zdl",
+                                                       dir / ("klasse/" + deep + "a.zdl")}) |
+                !s.warnings.empty() << 1 | !s.complete << 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Submissions, MembersOutsideTheArchiveAreLeftOutAndAZipInsideIsNamed) {

@@ -147,25 +147,43 @@ private:
                                       "packen Sie sie aus und geben Sie den Ordner an");
     }
 
-    void Walk(const std::filesystem::path& folder, std::vector<std::string> parts, int participant,
-              std::set<std::pair<dev_t, ino_t>>& seen) {
+    // A folder that could not be read, or not to its end: named, and the check is incomplete.
+    void Unreadable(const std::filesystem::path& folder, int error, int participant,
+                    const std::string& what) {
+        found_.warnings.push_back(folder.string() + ": " + what + " (" +
+                                  FileFailure(FileErrorCode(error, folder.string()), Access::Read) +
+                                  "), übersprungen");
+        if (participant >= 0)
+            found_.participants[static_cast<std::size_t>(participant)].unreadable = true;
+        found_.complete = false;
+    }
+
+    // The names in a folder, read to the end and the folder closed again, so that the walk
+    // holds one folder open at a time however deep it goes.
+    std::vector<std::string> Names(const std::filesystem::path& folder, int participant) {
+        std::vector<std::string> names;
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
         if (!dir) {
-            found_.warnings.push_back(
-                folder.string() + ": Ordner nicht lesbar (" +
-                FileFailure(FileErrorCode(errno, folder.string()), Access::Read) +
-                "), übersprungen");
-            if (participant >= 0)
-                found_.participants[static_cast<std::size_t>(participant)].unreadable = true;
-            found_.complete = false;
-            return;
+            Unreadable(folder, errno, participant, "Ordner nicht lesbar");
+            return names;
         }
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(dir.get())) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                if (errno != 0)
+                    Unreadable(folder, errno, participant, "Ordner nicht ganz lesbar, der Rest");
+                return names;
+            }
             const std::string name = entry->d_name;
             if (name != "." && name != ".." && !IsMacMetadata(name))
                 names.push_back(name);
         }
+    }
+
+    void Walk(const std::filesystem::path& folder, std::vector<std::string> parts, int participant,
+              std::set<std::pair<dev_t, ino_t>>& seen) {
+        std::vector<std::string> names = Names(folder, participant);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             const std::filesystem::path path = folder / name;
