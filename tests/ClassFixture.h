@@ -54,3 +54,17 @@ inline void Unpack(const std::vector<ZipMember>& members, const std::string& fol
 inline std::vector<ZipMember> Reversed(std::vector<ZipMember> members) {
     return {members.rbegin(), members.rend()};
 }
+
+// The members as a Mac packs them again: each with its resource fork, named "._" and its own
+// name, under "__MACOSX/" in the ZIP file and, copied to a stick, beside the file itself.
+inline std::vector<ZipMember> MacPacked(const std::vector<ZipMember>& members, bool beside) {
+    const std::string fork("\x00\x05\x16\x07\x00\x02\x00\x00Mac OS X        \x00\x02", 26);
+    std::vector<ZipMember> packed;
+    for (const ZipMember& m : members) {
+        const auto slash = m.name.rfind('/') + 1; // 0 without a folder
+        const std::string forkName = m.name.substr(0, slash) + "._" + m.name.substr(slash);
+        packed.push_back({(beside ? "" : "__MACOSX/") + forkName, fork});
+        packed.push_back(m);
+    }
+    return packed;
+}

@@ -403,7 +403,19 @@ inline std::string Verdict(const Program& program, const Case& c) {
 struct Entry {
     std::string name;
     std::optional<Program> program;
+    std::string unread = "Datei nicht lesbar: File not found"; // why there is none
 };
+
+// Why a file's bytes are not run, if they are clearly no program: a ZIP file's signature at the
+// start, or a NUL byte among the first 8000 bytes.
+inline std::optional<std::string> NotAProgram(const std::string& bytes) {
+    if (bytes.rfind("PK\x03\x04", 0) == 0 || bytes.rfind("PK\x05\x06", 0) == 0)
+        return "kein Programm, sondern eine ZIP-Datei";
+    for (std::size_t i = 0; i < bytes.size() && i < 8000; ++i)
+        if (bytes[i] == '\0')
+            return "kein Programm, sondern Bin\xC3\xA4rdaten (etwa ein Bild oder ein Dokument)";
+    return std::nullopt;
+}
 
 struct Check {
     std::string report; // what pruefen prints
@@ -411,13 +423,17 @@ struct Check {
     int status = 0;
 };
 
+// A cell that a spreadsheet would take for a formula begins with a quote mark, inside quotes.
 inline std::string Cell(const std::string& text) {
-    bool plain = true;
+    const char first = text.empty() ? 'x' : text[0];
+    const bool formula = first == '=' || first == '+' || first == '-' || first == '@' ||
+                         first == '\t' || first == '\r';
+    bool plain = !formula;
     for (const char c : text)
         plain = plain && c != ';' && c != '"' && c != '\r' && c != '\n';
     if (plain)
         return text;
-    std::string out = "\"";
+    std::string out = formula ? "\"'" : "\"";
     for (const char c : text)
         out += c == '"' ? "\"\"" : std::string(1, c);
     return out + "\"";
@@ -432,7 +448,7 @@ inline Check Checked(const std::vector<Entry>& entries, const std::vector<Case>&
         std::vector<std::string> failures;
         std::size_t passed = 0;
         if (!e.program)
-            failures.push_back("Datei nicht lesbar: File not found");
+            failures.push_back(e.unread);
         else
             for (const Case& c : cases) {
                 const std::string verdict = Verdict(*e.program, c);

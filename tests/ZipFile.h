@@ -13,6 +13,7 @@ struct ZipMember {
     std::string name;
     std::string content;
     bool encrypted = false; // with libzip only
+    bool link = false;      // a symbolic link to the content, by hand only
 };
 
 inline std::uint32_t Crc32(const std::string& bytes) {
@@ -66,7 +67,8 @@ inline std::string StoredZip(const std::vector<ZipMember>& members, bool utf8Nam
         put(directory, size, 4);
         put(directory, size, 4);
         put(directory, nameSize, 2);
-        zeros(directory, 2 * 3 + 2 + 4); // extra, comment, disk, attributes
+        zeros(directory, 2 * 3 + 2); // extra, comment, disk, internal attributes
+        put(directory, m.link ? 0120777u << 16 : 0u, 4);
         put(directory, offset, 4);
         directory += m.name;
     }

@@ -84,6 +84,11 @@ std::vector<Pupil> Pupils() {
         // Not a program at all: a picture, and a letter in Windows-1252.
         {"bild.zdl", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
         {"brief.zdl", "Meine L\xF6sung\r\nf\xFCr Aufgabe 3\r\n"},
+        // A ZIP file named as a program, and a right program with a NUL byte far below its
+        // rows, beyond what is looked at.
+        {"gepackt.zdl", std::string("PK\x03\x04\x14\0\0\0\0\0", 10)},
+        {"null-spaet.zdl", TempDir::Read(std::string(ZINDEL_DATA) + "/schueler/richtig.zdl") +
+                               std::string(8000, '\n') + '\0'},
     };
 }
 
@@ -122,9 +127,8 @@ const std::string kHandReport = "/richtig.zdl: 51/51 bestanden\n"
                                 "  R1=0 R2=5: '' is not a valid integer value (Zeile 1)\n"
                                 "  R1=0 R2=0: '' is not a valid integer value (Zeile 1)\n"
                                 "/bild.zdl: 0/51 bestanden\n"
-                                "  R1=3 R2=4: '' is not a valid integer value (Zeile 1)\n"
-                                "  R1=0 R2=5: '' is not a valid integer value (Zeile 1)\n"
-                                "  R1=0 R2=0: '' is not a valid integer value (Zeile 1)\n"
+                                "  kein Programm, sondern Binärdaten (etwa ein Bild oder ein "
+                                "Dokument)\n"
                                 "/brief.zdl: 0/51 bestanden\n"
                                 "  R1=3 R2=4: 'für Aufgabe 3' is not a valid integer value "
                                 "(Zeile 1)\n"
@@ -132,9 +136,12 @@ const std::string kHandReport = "/richtig.zdl: 51/51 bestanden\n"
                                 "(Zeile 1)\n"
                                 "  R1=0 R2=0: 'für Aufgabe 3' is not a valid integer value "
                                 "(Zeile 1)\n"
+                                "/gepackt.zdl: 0/51 bestanden\n"
+                                "  kein Programm, sondern eine ZIP-Datei\n"
+                                "/null-spaet.zdl: 51/51 bestanden\n"
                                 "/fehlt.zdl: 0/51 bestanden\n"
                                 "  Datei nicht lesbar: File not found\n"
-                                "Zusammen: 1 von 11 Programmen besteht alle 51 Fälle.\n";
+                                "Zusammen: 2 von 13 Programmen bestehen alle 51 Fälle.\n";
 
 const std::string kHandTable =
     "\xEF\xBB\xBF"
@@ -148,8 +155,10 @@ const std::string kHandTable =
     "eine Zeile von 1 bis 31 zeigen\"\r\n"
     "/wort.zdl;0;51;R1=3 R2=4: 'drei' is not a valid integer value (Zeile 1)\r\n"
     "/leer.zdl;0;51;R1=3 R2=4: '' is not a valid integer value (Zeile 1)\r\n"
-    "/bild.zdl;0;51;R1=3 R2=4: '' is not a valid integer value (Zeile 1)\r\n"
+    "/bild.zdl;0;51;kein Programm, sondern Binärdaten (etwa ein Bild oder ein Dokument)\r\n"
     "/brief.zdl;0;51;R1=3 R2=4: 'für Aufgabe 3' is not a valid integer value (Zeile 1)\r\n"
+    "/gepackt.zdl;0;51;kein Programm, sondern eine ZIP-Datei\r\n"
+    "/null-spaet.zdl;51;51;\r\n"
     "/fehlt.zdl;0;51;Datei nicht lesbar: File not found\r\n";
 
 // Each line of a report or table that names a file, with the folder in front of the name.
@@ -174,7 +183,10 @@ TEST(Check, PupilsProgramsGiveTheVerdictsWorkedOutByHand) {
     for (const Pupil& p : Pupils()) {
         TempDir::Write(dir / p.name, p.bytes);
         files += " " + (dir / p.name);
-        entries.push_back({dir / p.name, FromFile(p.bytes)});
+        if (const auto none = reference::NotAProgram(p.bytes))
+            entries.push_back({dir / p.name, std::nullopt, *none});
+        else
+            entries.push_back({dir / p.name, FromFile(p.bytes)});
     }
     files += " " + (dir / "fehlt.zdl");
     entries.push_back({dir / "fehlt.zdl", std::nullopt});

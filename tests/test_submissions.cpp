@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zindel;
 
@@ -121,6 +124,35 @@ TEST(Submissions, TheDownloadGivesWhatItsUnpackedFolderGives) {
     EXPECT_TRUE(zip.warnings.empty());
 }
 
+TEST(Submissions, WhatAMacAddsWhenItPacksTheDownloadAgainIsLeftOutSilently) {
+    TempDir dir;
+    for (const auto& members : {ClassInFolders(), ClassFlat()}) {
+        const std::string form =
+            members.front().name.find('/') == std::string::npos ? "flach" : "ordner";
+        SCOPED_TRACE(form);
+        TempDir::Write(dir / (form + ".zip"), StoredZip(members));
+        TempDir::Write(dir / (form + "-mac.zip"), StoredZip(MacPacked(members, false)));
+        Unpack(MacPacked(members, false), dir / (form + "-mac"));
+        Unpack(MacPacked(members, true), dir / (form + "-stick"));
+        const Submissions plain = FindSubmissions({dir / (form + ".zip")});
+        ASSERT_EQ(plain.programs.size(), 5u);
+        for (const std::string& mac : {form + "-mac.zip", form + "-mac", form + "-stick"}) {
+            SCOPED_TRACE(mac);
+            const Submissions s = FindSubmissions({dir / mac});
+            std::vector<std::string> files;
+            for (const ProgramSource& p : s.programs)
+                files.push_back(p.file);
+            std::vector<std::string> plainFiles;
+            for (const ProgramSource& p : plain.programs)
+                plainFiles.push_back(p.file);
+            EXPECT_EQ(files, plainFiles);
+            EXPECT_EQ(Participants(s), Participants(plain));
+            EXPECT_EQ(s.warnings, std::vector<std::string>{});
+            EXPECT_TRUE(s.complete);
+        }
+    }
+}
+
 TEST(Submissions, AFlatDownloadNamesEachFileAfterItsOwner) {
     TempDir dir;
     TempDir::Write(dir / "flach.zip", StoredZip(ClassFlat()));
@@ -209,6 +241,29 @@ TEST(Submissions, AnUnreadableFolderIsReportedAndTheRestIsFound) {
     ::chmod(joerg.c_str(), 0755);
 }
 
+TEST(Submissions, TheWalkHoldsOneFolderOpenAtATimeHoweverDeep) {
+    TempDir dir;
+    std::string deep;
+    for (int i = 0; i < 40; ++i)
+        deep += "u" + std::to_string(i) + "/";
+    Unpack({{deep + "a.zdl", "1"}, {"b.zdl", "2"}}, dir / "klasse");
+    // In a child that keeps only its standard descriptors and may open three more.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close_range(3, ~0u, 0);
+        const rlimit few{6, 6};
+        ::setrlimit(RLIMIT_NOFILE, &few);
+        const Submissions s = FindSubmissions({dir / "klasse"});
+        ::_exit((Labels(s) != std::vector<std::string>{dir / "klasse/b.zdl",
+                                                       dir / ("klasse/" + deep + "a.zdl")}) |
+                !s.warnings.empty() << 1 | !s.complete << 2);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(Submissions, MembersOutsideTheArchiveAreLeftOutAndAZipInsideIsNamed) {
     TempDir dir;
     TempDir::Write(dir / "a.zip",
@@ -277,8 +332,15 @@ TEST(Submissions, BadZipFilesAreRefusedWithAClearMessage) {
                       "die ZIP-Datei wird nicht geprüft"},
         {"bombe.zip", ": die Programme darin wären entpackt größer als 256 MiB; so viel gibt "
                       "keine Klasse ab, die ZIP-Datei wird nicht geprüft"},
-        {"fehlt.zip", ": ZIP-Datei nicht lesbar: File not found"},
+        {"fehlt.zip", ": ZIP-Datei nicht lesbar: nicht gefunden"},
+        // Neither is read at all: a pipe and a device could deliver bytes for ever.
+        {"pipe.zip", ": ZIP-Datei nicht lesbar: keine gewöhnliche Datei (ein Gerät oder eine "
+                     "Pipe)"},
+        {"null.zip", ": ZIP-Datei nicht lesbar: keine gewöhnliche Datei (ein Gerät oder eine "
+                     "Pipe)"},
     };
+    ASSERT_EQ(::mkfifo((dir / "pipe.zip").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "null.zip");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zip);
         EXPECT_EQ(Message([&] {

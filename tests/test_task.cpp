@@ -197,6 +197,14 @@ TEST(Task, MistakesAreNamedWithLineColumnAndWhatToWrite) {
         {"schritte 1000000000001", 1, 10, "die Schrittzahl liegt zwischen 1 und 1000000000000"},
         {"R1=0..1000 R2=-999..0 -> R3=0", 1, 19, "diese Zeile ergäbe mehr als 1000000 Fälle"},
         {"# nur ein Kommentar\n\n", 2, 1, "die Aufgabe hat keinen Fall"},
+        // Numbers beyond 32 and 64 bits wherever a number stands.
+        {"R9999999999=1 -> R1=1", 1, 1, "'R9999999999' gibt es nicht"},
+        {"R1=1 -> R99999999999999999999=1", 1, 9, "'R99999999999999999999' gibt es nicht"},
+        {"R1=1 -> R2=R4294967297", 1, 12, "'R4294967297' gibt es nicht"},
+        {"R1=4294967296 -> R2=1", 1, 4, "ein Register hält Zahlen"},
+        {"R1=0..99999999999999999999 -> R2=1", 1, 7, "ein Register hält Zahlen"},
+        {"schritte 9223372036854775808", 1, 10, "die Schrittzahl liegt zwischen"},
+        {"R1=1 -> R2=R1*4294967296*4294967296", 1, 25, "der Wert wird zu groß"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -209,6 +217,46 @@ TEST(Task, MistakesAreNamedWithLineColumnAndWhatToWrite) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
     }
+}
+
+TEST(Task, CalculationsTooDeepAreRefusedBeforeTheStackOverflows) {
+    const auto times = [](const std::string& text, int n) {
+        std::string repeated;
+        for (int i = 0; i < n; ++i)
+            repeated += text;
+        return repeated;
+    };
+    const std::string start = "R1=3 -> R2="; // the calculation begins in column 12
+    const struct {
+        std::string text;
+        int column; // of the opener or the operator one too many
+    } cases[] = {
+        {start + times("(", 100000) + "R1" + times(")", 100000), 12 + 100},
+        {start + times("-", 100000) + "R1", 12 + 100},
+        {start + times("+", 100000) + "R1", 12 + 100},
+        {start + times("max(", 100000) + "R1" + times(",1)", 100000), 12 + 4 * 100},
+        // Chains nest the evaluation: R1-R1-… is ((R1-R1)-R1)-…, the 200th operator too deep.
+        {start + "R1" + times("-R1", 100000), 14 + 3 * 199},
+        {start + "R1" + times("*R1", 100000), 14 + 3 * 199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        try {
+            ReadTask(c.text);
+            ADD_FAILURE() << "read without a mistake";
+        } catch (const TaskError& e) {
+            EXPECT_EQ(e.Line(), 1);
+            EXPECT_EQ(e.Column(), c.column);
+            EXPECT_STREQ(e.what(), "die Rechnung ist zu tief verschachtelt oder zu lang (mehr als "
+                                   "100 Klammern oder Vorzeichen ineinander, mehr als 200 "
+                                   "Stufen); schreiben Sie sie kürzer");
+        }
+    }
+    // Up to the bounds, worked out by hand for R1=3.
+    EXPECT_EQ(Value(times("(", 100) + "R1" + times(")", 100), 3), 3);
+    EXPECT_EQ(Value(times("-", 100) + "R1", 3), 3);
+    EXPECT_EQ(Value(times("-", 99) + "R1", 3), -3);
+    EXPECT_EQ(Value("R1" + times("+R1", 199), 3), 600);
 }
 
 // UTF-8 as RFC 3629 has it: what a comment may hold, and where the first wrong byte stands.

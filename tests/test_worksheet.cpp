@@ -205,6 +205,60 @@ TEST(Worksheet, BlankLinesAndQuotedLineEndsKeepTheirPlaceAndCount) {
                              "herunter");
 }
 
+TEST(Worksheet, RowsOfEmptyCellsAsASpreadsheetLeavesThemAreKeptAndIgnored) {
+    const std::string head = "ID;Bewertung;Bestwertung;Feedback als Kommentar\r\n";
+    const std::string empty = ";;;\r\n;;;;;;;;;\r\n\"\";;\"\";\r\n\r\n";
+    const Worksheet sheet(head + empty + "Teilnehmer/in1;;10,00;\r\n" + empty);
+    EXPECT_EQ(sheet.Filled({{"1", 1, 2, "a.zdl", "", ""}}),
+              head + empty + "Teilnehmer/in1;5,00;10,00;1 von 2 Fällen bestanden mit a.zdl.\r\n" +
+                  empty);
+    // A row with anything in it still needs its identifier.
+    EXPECT_EQ(Refusal(head + ";;;\r\n;;;alt\r\n"),
+              "Zeile 3: „“ ist keine Kennung wie „Teilnehmer/in12345“; laden Sie die "
+              "Bewertungstabelle aus derselben Aufgabe erneut herunter");
+    // Where the identifier's header is unknown, empty rows do not hide that it is missing, nor
+    // keep the first column from serving.
+    EXPECT_TRUE(Worksheet("Kennung,Bewertung,Bestwertung,Feedback als Kommentar\n,,,\n"
+                          "Teilnehmer/in7,,10,\n")
+                    .Has("7"));
+}
+
+TEST(Worksheet, AMaximumOfZeroLeavesTheGradeAndWritesTheFeedback) {
+    // An assignment graded by feedback alone: a grade written there would be imported.
+    const std::string head = "ID,Bewertung,Bestwertung,Feedback als Kommentar\n";
+    const Worksheet sheet(head + "Teilnehmer/in1,,0,\nTeilnehmer/in2,-,\"0,00\",alt\n"
+                                 "Teilnehmer/in3,,0.00,\nTeilnehmer/in4,,\"0,01\",\n");
+    EXPECT_EQ(sheet.Filled({{"1", 1, 2, "a.zdl", "", ""},
+                            {"2", 2, 2, "b.zdl", "", ""},
+                            {"3", 0, 2, "", "", "kein Programm abgegeben"},
+                            {"4", 1, 2, "d.zdl", "", ""}}),
+              head + "Teilnehmer/in1,,0,1 von 2 Fällen bestanden mit a.zdl.\n"
+                     "Teilnehmer/in2,-,\"0,00\",2 von 2 Fällen bestanden mit b.zdl.\n"
+                     "Teilnehmer/in3,,0.00,Kein Programm abgegeben.\n"
+                     // A hundredth is a grade: half of it rounds up to one.
+                     "Teilnehmer/in4,\"0,01\",\"0,01\",1 von 2 Fällen bestanden mit d.zdl.\n");
+}
+
+TEST(Worksheet, ASemicolonSheetGetsADecimalCommaWhateverItsMaximumShows) {
+    const struct {
+        std::string separator, maximum, grade;
+    } cases[] = {
+        // 43 of 51 cases, worked out by hand: 100 × 43 ÷ 51 = 84,313…; 10 × 43 ÷ 51 = 8,431…
+        {";", "100", "84,31"}, {";", "10.00", "8,43"}, {";", "10,00", "8,43"},
+        {",", "100", "84.31"}, {",", "10.00", "8.43"}, {",", "\"10,00\"", "\"8,43\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.separator + c.maximum);
+        const std::string head = "ID" + c.separator + "Bewertung" + c.separator + "Bestwertung" +
+                                 c.separator + "Feedback als Kommentar\n";
+        const Worksheet sheet(head + "Teilnehmer/in1" + c.separator + c.separator + c.maximum +
+                              c.separator + "\n");
+        EXPECT_EQ(sheet.Filled({{"1", 43, 51, "a.zdl", "", ""}}),
+                  head + "Teilnehmer/in1" + c.separator + c.grade + c.separator + c.maximum +
+                      c.separator + "43 von 51 Fällen bestanden mit a.zdl.\n");
+    }
+}
+
 TEST(Worksheet, EachParticipantsBestProgramCountsTheFirstOfEquals) {
     Submissions s;
     s.programs = {{"", "", std::nullopt, 0, "a.zdl"},

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +120,14 @@ TEST(ZindelRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
         {"-x a.zdl", "Unbekannte Option -x; --help zeigt die Hilfe.\n"},
         {"--bogus=1 a.zdl", "Unbekannte Option --bogus; --help zeigt die Hilfe.\n"},
         {"--set '1=$80000000' a.zdl", "Ein Register kann nicht unter -2147483647 liegen.\n"},
+        // A value for an option that takes none, and an abbreviation: named as typed.
+        {"--trace=1 a.zdl", "--trace nimmt keinen Wert; --help zeigt die Hilfe.\n"},
+        {"--help=1", "--help nimmt keinen Wert; --help zeigt die Hilfe.\n"},
+        {"--vers=x", "--vers nimmt keinen Wert; --help zeigt die Hilfe.\n"},
+        {"pruefen --csv=1 a b", "--csv nimmt keinen Wert; --help zeigt die Hilfe.\n"},
+        {"pruefen --help=ja", "--help nimmt keinen Wert; --help zeigt die Hilfe.\n"},
+        {"pruefen -x a b", "Unbekannte Option -x; --help zeigt die Hilfe.\n"},
+        {"pruefen --csvx=1 a b", "Unbekannte Option --csvx; --help zeigt die Hilfe.\n"},
         {"--max-steps -1 a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '-1'.\n"},
         {"--max-steps 10k a.zdl", "--max-steps braucht eine Zahl ab 0, nicht '10k'.\n"},
         {"--max-steps '' a.zdl", "--max-steps braucht eine Zahl ab 0, nicht ''.\n"},
@@ -280,6 +290,9 @@ TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
     TempDir::Write(dir / "bad.txt", "# Aufgabe\nR1=3 -> R9=1\n");
     TempDir::Write(dir / "empty", "");
     std::filesystem::create_directory(dir / "nothing");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    // A task of comment lines, one byte beyond the bound.
+    TempDir::Write(dir / "gross.txt", std::string((16u << 20) + 1, '#'));
     const struct {
         std::string args;
         std::string err;
@@ -295,7 +308,14 @@ TEST(Check, BadCallsAndBadTasksExitWithTwoAndRunNothing) {
          dir / "empty" + ":1:1: die Aufgabe hat keinen Fall; ein Fall sieht so aus: R1=3 "
                          "R2=4 -> R3=12\n"},
         {"pruefen " + (dir / "missing.txt") + " " + Examples("addieren.zdl"),
-         dir / "missing.txt" + ": Aufgabendatei nicht lesbar.\n"},
+         dir / "missing.txt" + ": Aufgabendatei nicht lesbar: nicht gefunden.\n"},
+        {"pruefen " + (dir / "pipe") + " " + Examples("addieren.zdl"),
+         dir / "pipe" + ": Aufgabendatei nicht lesbar: keine gewöhnliche Datei (ein Gerät oder "
+                        "eine Pipe).\n"},
+        {"pruefen " + (dir / "nothing") + " " + Examples("addieren.zdl"),
+         dir / "nothing" + ": Aufgabendatei nicht lesbar: ein Ordner, keine Datei.\n"},
+        {"pruefen " + (dir / "gross.txt") + " " + Examples("addieren.zdl"),
+         dir / "gross.txt" + ": Aufgabendatei nicht lesbar: größer als 16 MiB.\n"},
         {"pruefen --tabelle a b", "Unbekannte Option --tabelle; --help zeigt die Hilfe.\n"},
         {"pruefen " + Examples("aufgaben/addieren.txt") + " " + (dir / "nothing"),
          "Keine .zdl-Datei in den genannten Ordnern.\n"},
@@ -462,7 +482,10 @@ TEST(Check, WorksheetsAndDownloadsThatCannotBeTakenWriteNothing) {
              ".\n"},
         {"pruefen --bewertungstabelle " + (dir / "fehlt.csv") + " --ausgabe " + (dir / "neu.csv") +
              " " + task + " " + (dir / "abgaben.zip"),
-         dir / "fehlt.csv" + ": Bewertungstabelle nicht lesbar: File not found.\n"},
+         dir / "fehlt.csv" + ": Bewertungstabelle nicht lesbar: nicht gefunden.\n"},
+        {"pruefen --bewertungstabelle " + (dir / "abgaben") + " --ausgabe " + (dir / "neu.csv") +
+             " " + task + " " + (dir / "abgaben.zip"),
+         dir / "abgaben" + ": Bewertungstabelle nicht lesbar: ein Ordner, keine Datei.\n"},
         {"pruefen" + with + " " + task + " " + Data("schueler"),
          "Die Abgaben nennen keine Teilnehmer; geben Sie den Download aller Abgaben derselben "
          "Aufgabe an, als ZIP-Datei oder ausgepackt.\n"},
@@ -516,4 +539,207 @@ TEST(Check, ADownloadWithoutAnyProgramNamesEachParticipant) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.status, 1);
     }
+}
+
+TEST(Check, AnOutputThatIsAnInputIsRefusedAndAnEarlierCopyIsReplaced) {
+    const ClassDownload download;
+    const TempDir& dir = download.dir;
+    TempDir::Write(dir / "aufgabe.txt", TempDir::Read(Examples("aufgaben/multiplizieren.txt")));
+    TempDir::Write(dir / "einzeln.zdl", Pupil("richtig.zdl"));
+    std::filesystem::create_hard_link(dir / "abgaben.zip", dir / "zweiter-name.zip");
+    std::filesystem::create_symlink(dir / "aufgabe.txt", dir / "verweis.txt");
+    const std::string joerg = "abgaben/Jörg Müller_1001_assignsubmission_file/";
+    const std::string ben = "abgaben/Ben Ölmez_1003_assignsubmission_file/bildschirm.png";
+    const std::vector<std::string> inputs = {
+        "aufgabe.txt", "abgaben.zip", "einzeln.zdl", joerg + "loesung.zdl", ben, "Bewertungen.csv"};
+    std::vector<std::string> before;
+    for (const std::string& input : inputs)
+        before.push_back(TempDir::Read(dir / input));
+    const std::string head =
+        "pruefen --bewertungstabelle " + (dir / "Bewertungen.csv") + " --ausgabe ";
+    const std::string tail = " " + (dir / "aufgabe.txt") + " " + (dir / "abgaben.zip") + " " +
+                             (dir / "abgaben") + " " + (dir / "einzeln.zdl");
+    const struct {
+        std::string output; // in dir
+        std::string input;  // what it is, as the call names it
+    } cases[] = {
+        {"aufgabe.txt", dir / "aufgabe.txt"},
+        {"abgaben.zip", dir / "abgaben.zip"},
+        {"einzeln.zdl", dir / "einzeln.zdl"},
+        // A file that a folder holds, a program or not, and the same file by another name.
+        {joerg + "loesung.zdl", dir / (joerg + "loesung.zdl")},
+        {ben, dir / ben},
+        {"zweiter-name.zip", dir / "abgaben.zip"},
+        {"verweis.txt", dir / "aufgabe.txt"},
+    };
+    for (const auto& c : cases)
+        ExpectRefused(head + "'" + (dir / c.output) + "'" + tail,
+                      "--ausgabe " + (dir / c.output) + " ist zugleich eine Eingabe (" + c.input +
+                          "); sie bleibt, wie sie ist: geben Sie eine neue Datei an.\n");
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(TempDir::Read(dir / inputs[i]), before[i]) << inputs[i];
+
+    // The copy of an earlier run is no input: it is replaced, and its name is kept.
+    TempDir::Write(dir / "neu.csv", "die Kopie von gestern");
+    const Result again = RunZindel(download.Fill("abgaben.zip", "neu.csv"));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.out, kClassReport);
+    EXPECT_EQ(TempDir::Read(dir / "neu.csv"), kGermanWorksheetFilled);
+}
+
+TEST(Check, AClassThatPassesStillPassesWhenAMacHasPackedItsDownloadAgain) {
+    TempDir dir;
+    const std::vector<ZipMember> anna = {
+        {"Anna Schmidt_1002_assignsubmission_file/richtig.zdl", Pupil("richtig.zdl")}};
+    TempDir::Write(dir / "abgaben.zip", StoredZip(MacPacked(anna, false)));
+    const Result r = RunZindel("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               (dir / "abgaben.zip"));
+    EXPECT_EQ(r.out, "Anna Schmidt (richtig.zdl): 51/51 bestanden\n"
+                     "Zusammen: 1 von 1 Programm besteht alle 51 Fälle.\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Check, WhatIsClearlyNoProgramIsNamedSoAndNotRun) {
+    TempDir dir;
+    const std::string folder = "_assignsubmission_file/";
+    TempDir::Write(
+        dir / "abgaben.zip",
+        StoredZip({{"Anna Schmidt_1002" + folder + "richtig.zdl", Pupil("richtig.zdl")},
+                   {"Ben Ölmez_1003" + folder + "bild.zdl", std::string("\x89PNG\r\n\x1A\n\0", 9)},
+                   {"Chris Bauer_1004" + folder + "verweis.zdl", "../../richtig.zdl", false, true},
+                   {"Jörg Müller_1001" + folder + "loesung.zdl",
+                    StoredZip({{"loesung.zdl", Pupil("richtig.zdl")}})}}));
+    TempDir::Write(dir / "Bewertungen.csv", kGermanWorksheet);
+    const Result r =
+        RunZindel("pruefen --bewertungstabelle " + (dir / "Bewertungen.csv") + " --ausgabe " +
+                  (dir / "neu.csv") + " " + Examples("aufgaben/multiplizieren.txt") + " " +
+                  (dir / "abgaben.zip"));
+    EXPECT_EQ(r.out, "Anna Schmidt (richtig.zdl): 51/51 bestanden\n"
+                     "Ben Ölmez (bild.zdl): 0/51 bestanden\n"
+                     "  kein Programm, sondern Binärdaten (etwa ein Bild oder ein Dokument)\n"
+                     "Chris Bauer (verweis.zdl): 0/51 bestanden\n"
+                     "  kein Programm, sondern ein Verweis auf eine andere Datei\n"
+                     "Jörg Müller (loesung.zdl): 0/51 bestanden\n"
+                     "  kein Programm, sondern eine ZIP-Datei\n"
+                     "Zusammen: 1 von 4 Programmen besteht alle 51 Fälle.\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string filled = TempDir::Read(dir / "neu.csv");
+    for (const std::string row :
+         {"Teilnehmer/in1001,\"Jörg Müller\",joerg@example.org,\"Zur Bewertung abgegeben\","
+          "\"0,00\",\"10,00\",Ja,\"Montag, 6. Mai 2024, 10:15\",-,\"0 von 51 Fällen bestanden "
+          "mit loesung.zdl. Erster Fehler: kein Programm, sondern eine ZIP-Datei.\"\n",
+          "Teilnehmer/in1004,\"Chris Bauer\",chris@example.org,\"Zur Bewertung abgegeben\","
+          "\"0,00\",\"10,00\",Ja,\"Montag, 6. Mai 2024, 07:55\",-,\"0 von 51 Fällen bestanden "
+          "mit verweis.zdl. Erster Fehler: kein Programm, sondern ein Verweis auf eine andere "
+          "Datei.\"\n"})
+        EXPECT_NE(filled.find(row), std::string::npos) << row << filled;
+
+    // A download without any file names the ZIP file, not folders.
+    TempDir::Write(dir / "leer.zip", StoredZip({}));
+    ExpectRefused("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " + (dir / "leer.zip"),
+                  "Keine .zdl-Datei in der ZIP-Datei " + (dir / "leer.zip") + ".\n");
+}
+
+TEST(Check, TableCellsThatBeginLikeAFormulaStayText) {
+    TempDir dir;
+    const std::string folder = "_assignsubmission_file/";
+    TempDir::Write(dir / "abgaben.zip",
+                   StoredZip({{"=1+2_1001" + folder + "a.zdl", Pupil("richtig.zdl")},
+                              {"+Max_1002" + folder + "-b.zdl", Pupil("richtig.zdl")},
+                              {"-Ida_1003" + folder + "c;d.zdl", Pupil("richtig.zdl")},
+                              {"@Lea_1004" + folder + "bild.png", "png"},
+                              {"\tTom_1005" + folder + "e.zdl", Pupil("richtig.zdl")},
+                              {"Uwe_1006" + folder + "=f.zdl", Pupil("richtig.zdl")}}));
+    const Result r = RunZindel("pruefen --csv " + Examples("aufgaben/multiplizieren.txt") + " " +
+                               (dir / "abgaben.zip"));
+    EXPECT_EQ(r.out, "\xEF\xBB\xBF"
+                     "Datei;Bestanden;Fälle;Erster Fehler\r\n"
+                     "\"'\tTom (e.zdl)\";51;51;\r\n"
+                     "\"'+Max (-b.zdl)\";51;51;\r\n"
+                     "\"'-Ida (c;d.zdl)\";51;51;\r\n"
+                     "\"'=1+2 (a.zdl)\";51;51;\r\n"
+                     "\"'@Lea\";0;51;kein Programm abgegeben, nur bild.png\r\n"
+                     "Uwe (=f.zdl);51;51;\r\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST(Check, ACopyThatCannotBeWrittenAfterTheCheckHasAStatusOfItsOwn) {
+    const ClassDownload download;
+    // Checked and printed; only the copy fails, as its folder is not there.
+    const Result r = RunZindel(download.Fill("abgaben.zip", "fehlt/neu.csv"));
+    EXPECT_EQ(r.out, kClassReport);
+    EXPECT_EQ(r.err, download.dir / "fehlt/neu.csv" +
+                         ": nicht geschrieben: der Ordner fehlt oder der Name ist ungültig.\n");
+    EXPECT_EQ(r.status, 3);
+    // In a folder that may not be written, as a pupil's account meets it.
+    std::filesystem::create_directory(download.dir / "fest");
+    std::filesystem::permissions(download.dir / "fest", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_exec);
+    const std::string asPupil =
+        ::geteuid() == 0 ? "setpriv --bounding-set=-dac_override,-dac_read_search " : "";
+    const Result locked = RunZindelRun(download.Fill("abgaben.zip", "fest/neu.csv"), asPupil);
+    EXPECT_EQ(locked.err, download.dir / "fest/neu.csv" + ": nicht geschrieben: keine "
+                                                          "Schreibrechte.\n");
+    EXPECT_EQ(locked.status, 3);
+    // The help names the status.
+    EXPECT_NE(RunZindel("--help").out.find("3 geprüft, aber die Kopie der\nBewertungstabelle "
+                                           "(--ausgabe) ließ sich nicht schreiben."),
+              std::string::npos);
+}
+
+namespace {
+
+// A download with a film of size bytes stored beside a program, the film a hole in the file that
+// takes no room on the disk. Its checksum is wrong, as nothing may read it.
+void WriteWithFilm(const std::string& path, const std::string& program, std::uint32_t size) {
+    std::string zip = StoredZip({{"a.zdl", program}, {"film.mp4", ""}});
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + std::size_t(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const std::size_t film = zip.find(std::string("PK\x03\x04", 4), 1); // its local header
+    const std::size_t hole = film + 30 + 8;                             // after its name
+    const std::size_t central = zip.find(std::string("PK\x01\x02", 4));
+    const std::size_t filmEntry = zip.find(std::string("PK\x01\x02", 4), central + 1);
+    const std::size_t end = zip.find(std::string("PK\x05\x06", 4));
+    put(hole + 8, size); // the sizes in its data descriptor
+    put(hole + 12, size);
+    put(filmEntry + 20, size); // and in the directory
+    put(filmEntry + 24, size);
+    put(end + 16, static_cast<std::uint32_t>(central + size));
+    std::ofstream out(path, std::ios::binary);
+    out.write(zip.data(), static_cast<std::streamsize>(hole));
+    out.seekp(static_cast<std::streamoff>(size), std::ios::cur);
+    out.write(zip.data() + hole, static_cast<std::streamsize>(zip.size() - hole));
+}
+
+} // namespace
+
+TEST(Check, OnlyTheProgramsOfADownloadAreReadAndMemoryRunningOutIsSaidInGerman) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer reserves terabytes of address space for itself: no bound can be set on it.
+    GTEST_SKIP() << "needs a bound on the address space";
+#endif
+    TempDir dir;
+    WriteWithFilm(dir / "film.zip", Pupil("richtig.zdl"), 1u << 30);
+    // 240 MiB of programs unpacked, within the bounds on unpacking but not within the memory.
+    std::vector<ZipMember> large;
+    for (int i = 0; i < 16; ++i)
+        large.push_back({"p" + std::to_string(i) + ".zdl", std::string(15u << 20, '\n')});
+    ASSERT_TRUE(DeflatedZip(dir / "gross.zip", large));
+    const std::string task = Examples("aufgaben/multiplizieren.txt");
+    // Address space in KiB: a gigabyte of film read into memory would not fit.
+    const Result film =
+        RunZindelRun("pruefen " + task + " " + (dir / "film.zip"), "ulimit -v 400000; ");
+    EXPECT_EQ(film.out, (dir / "film.zip") +
+                            "/a.zdl: 51/51 bestanden\nZusammen: 1 von 1 Programm besteht alle 51 "
+                            "Fälle.\n");
+    EXPECT_EQ(film.status, 0);
+    const Result full =
+        RunZindelRun("pruefen " + task + " " + (dir / "gross.zip"), "ulimit -v 200000; ");
+    EXPECT_EQ(full.out, "");
+    EXPECT_EQ(full.err, "Nicht genug Speicher; schließen Sie andere Programme oder prüfen Sie die "
+                        "Abgaben in kleineren Teilen.\n");
+    EXPECT_EQ(full.status, 2);
 }

@@ -5,13 +5,14 @@
 // for a program that never sets one, and would mangle the umlauts in pupils' names.
 #include "Archive.h"
 
-#include "Cp1252.h"
-#include "Exceptions.h"
-#include "PosixFile.h"
+#include "FileFailure.h"
 
 #include <zip.h>
 
 #include <memory>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zindel {
 
@@ -73,32 +74,29 @@ std::vector<ArchiveFile>
 ReadArchive(const std::string& path,
             const std::function<bool(const std::vector<std::string>& path)>& wanted,
             std::vector<std::string>& warnings) {
-    std::string bytes;
+    // libzip reads from the file what it needs, the directory and the members asked for, so a
+    // download with videos beside the programs takes no memory for the videos; a regular file
+    // is required, as a pipe or a device would be read for ever.
+    int fd = -1;
     try {
-        bytes = ReadWholeFile(path);
-    } catch (const Exception& e) {
-        throw ArchiveError(path + ": ZIP-Datei nicht lesbar: " + Cp1252ToUtf8(e.Message()));
+        fd = OpenInput(path, "ZIP-Datei");
+    } catch (const InputError& e) {
+        throw ArchiveError(e.what());
     }
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    std::unique_ptr<zip_t, CloseArchive> archive;
-    if (source) {
-        archive.reset(zip_open_from_source(source, ZIP_RDONLY, &error));
-        if (!archive)
-            zip_source_free(source);
-    }
+    char start[4] = {};
+    const bool local = ::pread(fd, start, sizeof start, 0) == 4 &&
+                       std::string_view(start, sizeof start) == "PK\x03\x04";
+    int code = ZIP_ER_OK;
+    std::unique_ptr<zip_t, CloseArchive> archive(zip_fdopen(fd, ZIP_RDONLY, &code));
     if (!archive) {
-        int code = zip_error_code_zip(&error);
+        ::close(fd); // libzip owns the descriptor only once it has opened the archive
         // The start of a ZIP file without its end: a download that broke off.
-        if (code == ZIP_ER_NOZIP && bytes.starts_with("PK\x03\x04"))
+        if (code == ZIP_ER_NOZIP && local)
             code = ZIP_ER_EOF;
-        zip_error_fini(&error);
         throw ArchiveError(
             path + ": die Datei " + Why(code) +
             (code == ZIP_ER_NOZIP ? "; geben Sie den Download aller Abgaben an" : kAgain));
     }
-    zip_error_fini(&error);
 
     std::vector<ArchiveFile> files;
     std::size_t unpacked = 0;
@@ -116,8 +114,15 @@ ReadArchive(const std::string& path,
                                " läge außerhalb der ZIP-Datei und wird übergangen");
             continue;
         }
-        ArchiveFile file{std::move(*parts), std::nullopt};
-        if (wanted(file.path)) {
+        ArchiveFile file{std::move(*parts), std::nullopt, false};
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        file.link = zip_file_get_external_attributes(archive.get(), static_cast<zip_uint64_t>(i), 0,
+                                                     &system, &attributes) == 0 &&
+                    system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        if (file.link) {
+            file.content.emplace();
+        } else if (wanted(file.path)) {
             const auto where = path + ": " + std::string(name);
             zip_stat_t stat;
             zip_stat_init(&stat);

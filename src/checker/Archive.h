@@ -22,6 +22,7 @@ public:
 struct ArchiveFile {
     std::vector<std::string> path;      // the folders and the name, in UTF-8
     std::optional<std::string> content; // the bytes, for the files that were asked for
+    bool link = false;                  // a symbolic link, whose target is not read
 };
 
 // Bounds on what unpacking may take, counted while unpacking, whatever sizes the archive

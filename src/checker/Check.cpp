@@ -5,9 +5,11 @@
 #include "Cp1252.h"
 #include "DecodedProgram.h"
 #include "Exceptions.h"
+#include "PosixFile.h"
 #include "ProgramFile.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,32 @@ struct Program {
     std::mutex lock;                                           // for the failures
     std::vector<std::pair<std::size_t, std::string>> failures; // the first ones by case
 };
+
+// How many of a file's first bytes tell a program from what is clearly none.
+constexpr std::size_t kLookedAt = 8000;
+
+// Why bytes that begin so are clearly no program: a ZIP file (a download or a folder packed
+// instead of the program), or binary data, which a NUL byte shows as it does to grep and git.
+std::optional<std::string> NoProgramIn(std::string_view start) {
+    start = start.substr(0, kLookedAt);
+    if (start.starts_with("PK\x03\x04") || start.starts_with("PK\x05\x06"))
+        return "kein Programm, sondern eine ZIP-Datei";
+    if (start.find('\0') != std::string_view::npos)
+        return "kein Programm, sondern Binärdaten (etwa ein Bild oder ein Dokument)";
+    return std::nullopt;
+}
+
+// The first bytes of a program file.
+std::string StartOf(const std::string& path) {
+    InputFile file(path);
+    std::string start(kLookedAt, '\0');
+    std::size_t got = 0;
+    for (std::size_t n;
+         got < start.size() && (n = file.Read(start.data() + got, start.size() - got)) > 0;)
+        got += n;
+    start.resize(got);
+    return start;
+}
 
 // Runs one case; gives "" when it passes, else what went wrong.
 std::string Run(const DecodedProgram& program, const TaskCase& c) {
@@ -63,11 +91,15 @@ void Note(Program& program, std::size_t index, std::string failure) {
         kept.pop_back();
 }
 
-// The quoted form of a table cell for a spreadsheet.
+// The quoted form of a table cell for a spreadsheet. A cell that begins like a formula (a file
+// or a pupil may be named "=..." or "-...") gets a quote mark in front, as OWASP advises for
+// CSV files, so that a spreadsheet shows it as text and never runs it.
 std::string Cell(const std::string& text) {
-    if (text.find_first_of(";\"\r\n") == std::string::npos)
+    const bool formula =
+        !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+    if (!formula && text.find_first_of(";\"\r\n") == std::string::npos)
         return text;
-    std::string quoted = "\"";
+    std::string quoted = formula ? "\"'" : "\"";
     for (const char c : text)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
@@ -93,11 +125,18 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
         try {
             std::array<std::string, kCells + 1> cells;
             const auto setCell = [&](int cell, std::string text) { cells[cell] = std::move(text); };
-            if (source.content)
+            const auto none =
+                source.link ? std::optional<std::string>(
+                                  "kein Programm, sondern ein Verweis auf eine andere Datei")
+                            : NoProgramIn(source.content ? *source.content : StartOf(source.path));
+            if (none)
+                program->unreadable = *none;
+            else if (source.content)
                 DecodeProgram(*source.content, setCell);
             else
                 LoadProgram(source.path, setCell);
-            program->decoded.emplace([&](int cell) { return cells[cell]; });
+            if (!none)
+                program->decoded.emplace([&](int cell) { return cells[cell]; });
         } catch (const Exception& e) {
             program->unreadable = "Datei nicht lesbar: " + Cp1252ToUtf8(e.Message());
         }
@@ -109,21 +148,32 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     constexpr std::size_t kPiece = 16;
     const std::size_t piecesPerProgram = (cases.size() + kPiece - 1) / kPiece;
     std::atomic<std::size_t> next{0};
+    const std::size_t pieces = piecesPerProgram * programs.size();
+    // A failure in one thread, such as memory running out, stops the others and is thrown
+    // again once all have ended: an exception that leaves a thread ends the program.
+    std::exception_ptr failed;
+    std::mutex failedLock;
     const auto work = [&] {
-        for (std::size_t piece; (piece = next++) < piecesPerProgram * programs.size();) {
-            Program& program = *programs[piece / piecesPerProgram];
-            const std::size_t first = piece % piecesPerProgram * kPiece;
-            const std::size_t last = std::min(first + kPiece, cases.size());
-            if (program.decoded) {
-                for (std::size_t i = first; i < last; ++i) {
-                    std::string failure = Run(*program.decoded, cases[i]);
-                    if (failure.empty())
-                        ++program.passed;
-                    else
-                        Note(program, i, std::move(failure));
+        try {
+            for (std::size_t piece; (piece = next++) < pieces;) {
+                Program& program = *programs[piece / piecesPerProgram];
+                const std::size_t first = piece % piecesPerProgram * kPiece;
+                const std::size_t last = std::min(first + kPiece, cases.size());
+                if (program.decoded) {
+                    for (std::size_t i = first; i < last; ++i) {
+                        std::string failure = Run(*program.decoded, cases[i]);
+                        if (failure.empty())
+                            ++program.passed;
+                        else
+                            Note(program, i, std::move(failure));
+                    }
                 }
+                progress.casesDone += last - first;
             }
-            progress.casesDone += last - first;
+        } catch (...) {
+            next = pieces;
+            const std::lock_guard lock(failedLock);
+            failed = std::current_exception();
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -133,6 +183,8 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     work();
     for (std::thread& helper : helpers)
         helper.join();
+    if (failed)
+        std::rethrow_exception(failed);
 
     std::vector<ProgramResult> results;
     for (std::size_t p = 0; p < programs.size(); ++p) {

@@ -2,6 +2,8 @@
 #include "Submissions.h"
 
 #include "Archive.h"
+#include "FileFailure.h"
+#include "PosixFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +33,12 @@ bool IsProgram(const std::string& name) {
 
 bool IsZip(const std::string& name) {
     return EndsWithNoCase(name, ".zip");
+}
+
+// What a Mac's archiver puts beside each file ("__MACOSX/", "._NAME"): resource forks, never a
+// submission, and never in the platform's own download.
+bool IsMacMetadata(const std::string& name) {
+    return name == "__MACOSX" || name.starts_with("._");
 }
 
 std::string Joined(std::vector<std::string>::const_iterator first,
@@ -66,21 +74,6 @@ std::optional<std::pair<PlatformName, std::string>> Split(const std::string& tex
     return std::pair{std::move(found), text.substr(plugin)};
 }
 
-std::string Reason(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return "keine Leserechte";
-    case ENOENT:
-    case ENOTDIR:
-        return "nicht gefunden";
-    case ELOOP:
-        return "zu viele Verweise hintereinander";
-    default:
-        return "Fehler " + std::to_string(error);
-    }
-}
-
 class Finder {
 public:
     Submissions Take() {
@@ -97,8 +90,10 @@ public:
             const auto participant = ParticipantFolder(own);
             Walk(root, {}, participant ? Register(*participant) : -1, seen);
         } else if (IsZip(argument)) {
+            found_.inputs.push_back(argument);
             Archive(argument);
         } else {
+            found_.inputs.push_back(argument);
             const auto flat = ParticipantFile(std::filesystem::path(argument).filename());
             const int participant = flat ? Register(*flat) : -1;
             Program({argument, argument, std::nullopt, participant, flat ? flat->file : ""});
@@ -137,11 +132,11 @@ private:
     // A file found in a folder or a ZIP file: a program, or something else a participant
     // handed in; anything else is not looked at.
     void Found(const std::vector<std::string>& parts, int participant, const std::string& label,
-               const std::string& path, std::optional<std::string> content,
-               const std::string& zip) {
+               const std::string& path, std::optional<std::string> content, const std::string& zip,
+               bool link = false) {
         const auto [owner, file] = Owner(parts, participant);
         if (IsProgram(parts.back())) {
-            Program({label, path, std::move(content), owner, file});
+            Program({label, path, std::move(content), owner, file, link});
             return;
         }
         if (owner >= 0)
@@ -152,23 +147,43 @@ private:
                                       "packen Sie sie aus und geben Sie den Ordner an");
     }
 
-    void Walk(const std::filesystem::path& folder, std::vector<std::string> parts, int participant,
-              std::set<std::pair<dev_t, ino_t>>& seen) {
+    // A folder that could not be read, or not to its end: named, and the check is incomplete.
+    void Unreadable(const std::filesystem::path& folder, int error, int participant,
+                    const std::string& what) {
+        found_.warnings.push_back(folder.string() + ": " + what + " (" +
+                                  FileFailure(FileErrorCode(error, folder.string()), Access::Read) +
+                                  "), übersprungen");
+        if (participant >= 0)
+            found_.participants[static_cast<std::size_t>(participant)].unreadable = true;
+        found_.complete = false;
+    }
+
+    // The names in a folder, read to the end and the folder closed again, so that the walk
+    // holds one folder open at a time however deep it goes.
+    std::vector<std::string> Names(const std::filesystem::path& folder, int participant) {
+        std::vector<std::string> names;
         const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
         if (!dir) {
-            found_.warnings.push_back(folder.string() + ": Ordner nicht lesbar (" + Reason(errno) +
-                                      "), übersprungen");
-            if (participant >= 0)
-                found_.participants[static_cast<std::size_t>(participant)].unreadable = true;
-            found_.complete = false;
-            return;
+            Unreadable(folder, errno, participant, "Ordner nicht lesbar");
+            return names;
         }
-        std::vector<std::string> names;
-        while (const dirent* entry = ::readdir(dir.get())) {
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(dir.get());
+            if (!entry) {
+                if (errno != 0)
+                    Unreadable(folder, errno, participant, "Ordner nicht ganz lesbar, der Rest");
+                return names;
+            }
             const std::string name = entry->d_name;
-            if (name != "." && name != "..")
+            if (name != "." && name != ".." && !IsMacMetadata(name))
                 names.push_back(name);
         }
+    }
+
+    void Walk(const std::filesystem::path& folder, std::vector<std::string> parts, int participant,
+              std::set<std::pair<dev_t, ino_t>>& seen) {
+        std::vector<std::string> names = Names(folder, participant);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
             const std::filesystem::path path = folder / name;
@@ -188,6 +203,7 @@ private:
                          seen);
                 }
             } else {
+                found_.inputs.push_back(path.string());
                 Found(parts, participant, path.string(), path.string(), std::nullopt, "");
             }
             parts.pop_back();
@@ -195,16 +211,23 @@ private:
     }
 
     void Archive(const std::string& zip) {
+        const auto mac = [](const std::vector<std::string>& path) {
+            return std::any_of(path.begin(), path.end(), IsMacMetadata);
+        };
         std::vector<ArchiveFile> files = ReadArchive(
-            zip, [](const std::vector<std::string>& path) { return IsProgram(path.back()); },
+            zip,
+            [&](const std::vector<std::string>& path) {
+                return IsProgram(path.back()) && !mac(path);
+            },
             found_.warnings);
+        std::erase_if(files, [&](const ArchiveFile& file) { return mac(file.path); });
         // In the order of their paths, as a folder's files come.
         std::stable_sort(
             files.begin(), files.end(),
             [](const ArchiveFile& a, const ArchiveFile& b) { return a.path < b.path; });
         for (ArchiveFile& file : files)
             Found(file.path, -1, zip + "/" + Joined(file.path.begin(), file.path.end()), zip,
-                  std::move(file.content), zip);
+                  std::move(file.content), zip, file.link);
     }
 
     // Results name a participant's program "NAME (FILE)", with the number after a name that

@@ -25,6 +25,7 @@ struct ProgramSource {
     std::optional<std::string> content; // its bytes, when it came out of a ZIP file
     int participant = -1;               // in Submissions::participants, or -1
     std::string file;                   // its name in the participant's submission
+    bool link = false;                  // a symbolic link in a ZIP file, not a program
 };
 
 struct Participant {
@@ -42,6 +43,7 @@ struct Submissions {
     std::vector<Participant> participants;
     std::vector<std::string> warnings; // German, one a line, for the standard error
     bool complete = true;              // no folder was left out for being unreadable
+    std::vector<std::string> inputs;   // every file an argument names or a folder holds
 };
 
 // The programs that files, folders and ZIP files hold: a folder stands for the .zdl files in it

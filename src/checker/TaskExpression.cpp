@@ -16,6 +16,10 @@ std::string AtStart(const TaskCase& c) {
 } // namespace
 
 int Expression::Add(Part part) {
+    part.depth = 1;
+    for (const int below : {part.left, part.right})
+        if (below >= 0)
+            part.depth = std::max(part.depth, Depth(below) + 1);
     parts_.push_back(part);
     return static_cast<int>(parts_.size()) - 1;
 }

@@ -30,9 +30,11 @@ public:
         std::int64_t value = 0; // a number, or a register's index from 0
         int left = -1, right = -1;
         int column = 0;
+        int depth = 1; // of the tree below the part, itself included; Add works it out
     };
 
     int Add(Part part);
+    int Depth(int index) const { return parts_[static_cast<std::size_t>(index)].depth; }
     void SetRoot(int root) { root_ = root; }
 
     // The value for a case's start values. Throws TaskError, named with the case, for a division

@@ -11,6 +11,14 @@ namespace {
 // Where a register's name is read: R1 to R8, in either case.
 constexpr const char* kRegisterNames = "die Register heißen R1 bis R8";
 
+// Brackets, signs and calls nest the parser once each, and the parts of a calculation nest its
+// evaluation: a line of some 100000 would overflow the stack. No task needs a tenth of these.
+constexpr int kMostNesting = 100;
+constexpr int kMostDepth = 200;
+constexpr const char* kTooDeep = "die Rechnung ist zu tief verschachtelt oder zu lang (mehr als "
+                                 "100 Klammern oder Vorzeichen ineinander, mehr als 200 Stufen); "
+                                 "schreiben Sie sie kürzer";
+
 class Parser {
 public:
     std::vector<CaseLine> File(std::string_view text) {
@@ -37,6 +45,7 @@ private:
     std::optional<CaseLine> Line(std::string_view line, int lineNo) {
         tokens_ = Tokenize(line, lineNo);
         at_ = 0;
+        nesting_ = 0;
         line_ = lineNo;
         if (Peek().kind == Kind::End)
             return std::nullopt;
@@ -140,13 +149,23 @@ private:
         return {index, std::move(e)};
     }
 
+    // A part added for an operator, refused where the calculation grows too deep.
+    int Added(Expression& e, const Expression::Part& part, const Token& op) {
+        const int index = e.Add(part);
+        if (e.Depth(index) > kMostDepth)
+            Fail(op, kTooDeep);
+        return index;
+    }
+
     int Sum(Expression& e) {
         int left = Product(e);
         while (Peek().kind == Kind::Plus || Peek().kind == Kind::Minus) {
             const Token& op = Next();
             const int right = Product(e);
-            left = e.Add({op.kind == Kind::Plus ? Expression::Op::Add : Expression::Op::Subtract, 0,
-                          left, right, op.column});
+            left = Added(e,
+                         {op.kind == Kind::Plus ? Expression::Op::Add : Expression::Op::Subtract, 0,
+                          left, right, op.column},
+                         op);
         }
         return left;
     }
@@ -160,13 +179,26 @@ private:
             const auto kind = op.kind == Kind::Times    ? Expression::Op::Multiply
                               : op.kind == Kind::Divide ? Expression::Op::Divide
                                                         : Expression::Op::Remainder;
-            left = e.Add({kind, 0, left, right, op.column});
+            left = Added(e, {kind, 0, left, right, op.column}, op);
         }
         return left;
     }
 
     int Factor(Expression& e) {
         const Token& t = Next();
+        if (t.kind == Kind::Open || t.kind == Kind::Minus || t.kind == Kind::Plus ||
+            t.kind == Kind::Word) {
+            if (nesting_ == kMostNesting)
+                Fail(t, kTooDeep);
+            ++nesting_;
+            const int inner = Nested(e, t);
+            --nesting_;
+            return inner;
+        }
+        return Nested(e, t);
+    }
+
+    int Nested(Expression& e, const Token& t) {
         switch (t.kind) {
         case Kind::Number:
             if (t.tooLarge)
@@ -175,7 +207,7 @@ private:
         case Kind::Register:
             return e.Add({Expression::Op::Register, RegisterIndex(t), -1, -1, t.column});
         case Kind::Minus:
-            return e.Add({Expression::Op::Negate, 0, Factor(e), -1, t.column});
+            return Added(e, {Expression::Op::Negate, 0, Factor(e), -1, t.column}, t);
         case Kind::Plus:
             return Factor(e);
         case Kind::Open: {
@@ -207,8 +239,10 @@ private:
         Expect(Kind::Comma, name.text + " braucht zwei Werte, durch ein Komma getrennt, " + usage);
         const int b = Sum(e);
         Expect(Kind::Close, "hier fehlt ')' nach dem zweiten Wert, " + usage);
-        return e.Add({IsWord(name, "min") ? Expression::Op::Min : Expression::Op::Max, 0, a, b,
-                      name.column});
+        return Added(
+            e,
+            {IsWord(name, "min") ? Expression::Op::Min : Expression::Op::Max, 0, a, b, name.column},
+            name);
     }
 
     int RegisterIndex(const Token& t) const {
@@ -231,6 +265,7 @@ private:
     std::vector<Token> tokens_;
     std::size_t at_ = 0;
     int line_ = 0;
+    int nesting_ = 0;
     std::uint64_t stepLimit_ = kDefaultStepLimit;
 };
 

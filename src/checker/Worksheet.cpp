@@ -57,6 +57,13 @@ std::optional<Maximum> MaximumOf(const std::string& text) {
     return maximum;
 }
 
+// A row without any content: a blank line, or a spreadsheet's row of empty cells (";;;;"),
+// which the platform's own import keeps and matches to no one.
+template <class Row> bool Empty(const Row& row) {
+    return std::all_of(row.fields.begin(), row.fields.end(),
+                       [](const auto& field) { return field.value.empty(); });
+}
+
 std::string Html(const std::string& text) {
     std::string html;
     for (const char c : text) {
@@ -240,8 +247,8 @@ Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
         for (std::size_t r = 1; r < table_.size() && identifiers; ++r) {
             const Row& row = table_[r];
             const std::string& cell = row.fields.front().value;
-            if (row.fields.size() == 1 && cell.empty())
-                continue; // a blank line
+            if (Empty(row))
+                continue;
             const auto number = NumberOf(cell);
             identifiers = number && number->size() < cell.size();
         }
@@ -262,7 +269,7 @@ Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
     const std::size_t needed = std::max({id_, grade_ + 1, feedback_});
     for (std::size_t r = 1; r < table_.size(); ++r) {
         const Row& row = table_[r];
-        if (row.fields.size() == 1 && row.fields.front().value.empty())
+        if (Empty(row))
             continue;
         if (row.fields.size() <= needed)
             throw WorksheetError(At(row.line) + "die Zeile hat nur " +
@@ -304,16 +311,22 @@ std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
         if (at == rows_.end())
             continue;
         const Row& row = table_[at->second];
+        const Field& feedback = row.fields[feedback_];
+        changes.push_back({feedback.begin, feedback.end, cell(Html(FeedbackText(g)))});
+        // A maximum of 0 marks an assignment graded by feedback alone: any number written
+        // there would be imported as a grade.
         const Maximum maximum = *MaximumOf(row.fields[grade_ + 1].value);
+        if (maximum.hundredths == 0)
+            continue;
         const std::int64_t grade = GradeHundredths(maximum.hundredths, g.passed, g.cases);
         const std::string hundredths = std::to_string(grade % 100);
-        const std::string gradeText = std::to_string(grade / 100) + maximum.separator +
+        // A semicolon sheet comes from a spreadsheet with a decimal comma, where "4.08" would
+        // be read as a date, even when a maximum such as "100" shows no separator.
+        const char separator = delimiter_ == ';' ? ',' : maximum.separator;
+        const std::string gradeText = std::to_string(grade / 100) + separator +
                                       (hundredths.size() == 1 ? "0" : "") + hundredths;
-        for (const auto& [column, value] :
-             {std::pair{grade_, gradeText}, std::pair{feedback_, Html(FeedbackText(g))}}) {
-            const Field& field = row.fields[column];
-            changes.push_back({field.begin, field.end, cell(value)});
-        }
+        const Field& field = row.fields[grade_];
+        changes.push_back({field.begin, field.end, cell(gradeText)});
     }
     std::sort(changes.begin(), changes.end(),
               [](const Change& a, const Change& b) { return a.begin < b.begin; });

@@ -5,6 +5,7 @@
 #include "Cp1252.h"
 #include "DecodedProgram.h"
 #include "Exceptions.h"
+#include "FileFailure.h"
 #include "PosixFile.h"
 #include "ProgramFile.h"
 #include "Submissions.h"
@@ -15,9 +16,11 @@
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <future>
 #include <getopt.h>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,7 +34,7 @@ using namespace zindel;
 namespace {
 
 enum class RunExit { Halted = 0, StepFailed = 1, BadInput = 2, LimitReached = 3 };
-enum class CheckExit { AllPassed = 0, SomeFailed = 1, Refused = 2 };
+enum class CheckExit { AllPassed = 0, SomeFailed = 1, Refused = 2, NotWritten = 3 };
 
 // A call that cannot be carried out, with a German message in UTF-8.
 class Refusal : public std::runtime_error {
@@ -40,6 +43,10 @@ public:
 };
 
 const std::string kSeeHelp = "; --help zeigt die Hilfe";
+
+// Far more than any task or class needs, and little beside the memory of a school's computer.
+constexpr std::size_t kMostTaskBytes = 16u << 20;
+constexpr std::size_t kMostWorksheetBytes = 64u << 20;
 
 std::string Help() {
     const std::string limit = std::to_string(kDefaultStepLimit);
@@ -82,7 +89,8 @@ std::string Help() {
            "bestehen alle Fälle, 1 sonst (auch wenn jemand kein Programm abgegeben hat\n"
            "oder ein Ordner nicht lesbar war), 2 falscher Aufruf oder Fehler in der\n"
            "Aufgabe, in einer ZIP-Datei oder in der Bewertungstabelle; dann wird\n"
-           "nichts geprüft und nichts geschrieben.\n"
+           "nichts geprüft und nichts geschrieben. 3 geprüft, aber die Kopie der\n"
+           "Bewertungstabelle (--ausgabe) ließ sich nicht schreiben.\n"
            "\n"
            "Abgaben aus der Lernplattform (Aufgabe mit Dateiabgabe, etwa in Moodle):\n"
            "  1. In der Aufgabe \"Alle Abgaben herunterladen\" wählen (eine ZIP-Datei) und\n"
@@ -124,9 +132,14 @@ std::vector<std::string> ParseOptions(int argc, char** argv, const char* shortOp
     for (int code; (code = ::getopt_long(argc, argv, shortOptions, longOptions, nullptr)) != -1;) {
         const std::string given = argv[::optind - 1];
         const std::string name = given.substr(0, given.find('='));
+        // glibc answers a long option given a value it does not take with '?' and the option's
+        // own code in optopt, an unknown long one with optopt 0, an unknown letter with it.
+        if (code == '?' && given.starts_with("--") && ::optopt != 0)
+            throw Refusal(name + " nimmt keinen Wert" + kSeeHelp);
         if (code == '?')
             throw Refusal("Unbekannte Option " +
-                          (::optopt != 0 ? "-" + std::string(1, char(::optopt)) : name) + kSeeHelp);
+                          (given.starts_with("--") ? name : "-" + std::string(1, char(::optopt))) +
+                          kSeeHelp);
         if (code == ':')
             throw Refusal(name + " braucht einen Wert");
         onOption(code, ::optarg ? std::string_view(::optarg) : std::string_view());
@@ -314,12 +327,25 @@ CheckOptions ParseCheckOptions(int argc, char** argv) {
     return options;
 }
 
+// What arguments without a program were, for the message: only folders and ZIP files come here.
+std::string Where(const std::vector<std::string>& arguments) {
+    const auto folders = std::count_if(arguments.begin(), arguments.end(), [](const auto& a) {
+        struct stat st {};
+        return ::stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    });
+    if (folders == std::ssize(arguments))
+        return "den genannten Ordnern";
+    if (arguments.size() == 1)
+        return "der ZIP-Datei " + arguments.front();
+    return folders == 0 ? "den genannten ZIP-Dateien" : "den genannten Ordnern und ZIP-Dateien";
+}
+
 std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     std::string text;
     try {
-        text = ReadWholeFile(path);
-    } catch (const Exception&) {
-        throw Refusal(path + ": Aufgabendatei nicht lesbar");
+        text = ReadInput(path, "Aufgabendatei", kMostTaskBytes);
+    } catch (const InputError& e) {
+        throw Refusal(e.what());
     }
     try {
         return ReadTask(text);
@@ -330,23 +356,34 @@ std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     }
 }
 
+// Whether two paths lead to the same file, through links too; a missing file is no other.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // The worksheet to fill, checked against the submissions before anything runs.
 Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
     std::string text;
     try {
-        text = ReadWholeFile(options.worksheet);
-    } catch (const Exception& e) {
-        throw Refusal(options.worksheet +
-                      ": Bewertungstabelle nicht lesbar: " + Cp1252ToUtf8(e.Message()));
+        text = ReadInput(options.worksheet, "Bewertungstabelle", kMostWorksheetBytes);
+    } catch (const InputError& e) {
+        throw Refusal(e.what());
     }
-    struct stat in {
-    }, out{};
-    if (options.output == options.worksheet ||
-        (::stat(options.worksheet.c_str(), &in) == 0 && ::stat(options.output.c_str(), &out) == 0 &&
-         in.st_dev == out.st_dev && in.st_ino == out.st_ino))
+    if (options.output == options.worksheet || SameFile(options.output, options.worksheet))
         throw Refusal("--ausgabe " + options.output +
                       " ist die Bewertungstabelle selbst; sie bleibt, wie sie ist: geben Sie eine "
                       "neue Datei an");
+    // The copy replaces what the output names, so no input of the run may be named there,
+    // however a link leads to it.
+    std::vector<std::string> inputs = {options.task};
+    inputs.insert(inputs.end(), submissions.inputs.begin(), submissions.inputs.end());
+    for (const std::string& input : inputs)
+        if (SameFile(options.output, input))
+            throw Refusal("--ausgabe " + options.output + " ist zugleich eine Eingabe (" + input +
+                          "); sie bleibt, wie sie ist: geben Sie eine neue Datei an");
     std::optional<Worksheet> worksheet;
     try {
         worksheet.emplace(std::move(text));
@@ -410,7 +447,7 @@ CheckExit CheckCommand(int argc, char** argv) {
         if (submissions.programs.empty() && submissions.participants.empty()) {
             for (const std::string& warning : submissions.warnings)
                 PrintError(warning);
-            throw Refusal("Keine .zdl-Datei in den genannten Ordnern");
+            throw Refusal("Keine .zdl-Datei in " + Where(options.programs));
         }
         if (!options.worksheet.empty())
             worksheet.emplace(ReadWorksheet(options, submissions));
@@ -435,9 +472,10 @@ CheckExit CheckCommand(int argc, char** argv) {
         const auto gradings = Gradings(submissions, results, caseCount);
         try {
             ReplaceFile(options.output, worksheet->Filled(gradings));
-        } catch (const Exception& e) {
-            PrintError(options.output + ": nicht geschrieben: " + Cp1252ToUtf8(e.Message()));
-            return CheckExit::Refused;
+        } catch (const EInOutError& e) {
+            PrintError(options.output +
+                       ": nicht geschrieben: " + FileFailure(e.Code(), Access::Write));
+            return CheckExit::NotWritten;
         }
         const auto entered = std::count_if(gradings.begin(), gradings.end(), [&](const Grading& g) {
             return worksheet->Has(g.number);
@@ -451,7 +489,15 @@ CheckExit CheckCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "pruefen")
-        return static_cast<int>(CheckCommand(argc - 1, argv + 1));
-    return static_cast<int>(RunProgram(argc, argv));
+    try {
+        if (argc > 1 && std::string_view(argv[1]) == "pruefen")
+            return static_cast<int>(CheckCommand(argc - 1, argv + 1));
+        return static_cast<int>(RunProgram(argc, argv));
+    } catch (const std::bad_alloc&) {
+        // Both commands give 2 for what could not be done; the message goes without allocating.
+        std::fputs("Nicht genug Speicher; schließen Sie andere Programme oder prüfen Sie die "
+                   "Abgaben in kleineren Teilen.\n",
+                   stderr);
+        return 2;
+    }
 }
