@@ -198,3 +198,19 @@ test('the speed bar moves by keys, arrows, groove and wheel as the window\'s doe
     await page.mouse.wheel(0, -100);
     assert.equal(await value(), 130);
 });
+
+test('a second tab with the same page is a machine of its own', async () => {
+    const first = await openPage(browser);
+    const second = await first.context().newPage();
+    second.errors = [];
+    second.on('pageerror', (e) => second.errors.push(e.message));
+    await second.goto(first.url());
+    await second.waitForSelector('html[data-ready]');
+    await typeProgram(first, [['inc', '2']]);
+    await first.click('#StepButton');
+    await second.click('#RegisterCountButton5');
+    assert.deepEqual(await counts(first), [0, 1, 0, 0, 0, 0, 0, 0]);
+    assert.deepEqual(await counts(second), [0, 0, 0, 0, 1, 0, 0, 0]);
+    assert.equal(await second.inputValue(instruction(1)), 'stp');
+    assert.deepEqual([...first.errors, ...second.errors], []);
+});
