@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the benchmarks; they print figures and assert nothing. Takes about three
-# minutes. Pass a number of seconds to shorten the runs of the stopped and running window.
+# minutes, and ten more for the browser edition's long run. Pass a number of seconds to shorten
+# the runs of the stopped and running window and the browser edition's long run.
 set -eu
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
@@ -35,3 +36,6 @@ sh tests/with-x.sh $b/bench/bench_window all "$seconds"
 
 echo "== soak of a million steps on the offscreen platform"
 QT_QPA_PLATFORM=offscreen $b/bench/bench_window soak
+
+echo "== the browser edition in headless Chromium"
+sh scripts/bench-web.sh "${1:-600}"

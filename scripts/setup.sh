@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what a fresh Debian 12 machine lacks and builds the simulator into build/.
+# Installs what a fresh Debian 12 machine lacks and builds the simulator into build/. Emscripten
+# and Chromium are for the browser edition (scripts/web.sh) and its tests.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,14 @@ cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core \
 libgtest-dev libzip-dev libfontconfig-dev \
 xvfb xauth x11-utils libx11-dev libxtst-dev openbox weston qt6-wayland imagemagick \
-desktop-file-utils dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 $*"
+desktop-file-utils dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 \
+emscripten binaryen chromium $*"
+# The browser tests' driver runs on Node with npm. Debian's nodejs conflicts with its npm where
+# another Node is installed: the Node and npm that are there are used, Debian's only where none
+# is.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    PACKAGES="$PACKAGES nodejs npm"
+fi
 
 missing=""
 for package in $PACKAGES; do

@@ -1,13 +1,18 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sets up what is missing, builds, and runs every test: in the normal build, then the package
-# through Debian's checks, then the fuzz targets briefly from their kept corpora, then every
-# test again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets up what is missing, builds, and runs every test: in the normal build, then the browser
+# edition in headless Chromium, then the package through Debian's checks, then the fuzz targets
+# briefly from their kept corpora, then every test again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 
 ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)"
+
+# The browser edition: built into one file, then driven in headless Chromium.
+sh scripts/web.sh
+sh web/tests/run.sh
 
 sh scripts/package.sh
 

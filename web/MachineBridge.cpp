@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The machine, its file format, the layout and the box painter as the page sees them: plain C
+// functions over numbers and byte buffers, and a queue of what changed since the page last
+// looked. Every call that can fail goes through the failure boundary; the page shows the
+// report and says when it was closed.
+#include "BoxPainting.h"
+#include "Cp1252.h"
+#include "Failures.h"
+#include "Layout.h"
+#include "Machine.h"
+#include "ProgramFile.h"
+#include "RunControl.h"
+
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zindel {
+
+namespace {
+
+// What the page applies, five numbers a change: kind, then what the kind needs.
+enum class Change : std::int32_t { Cell = 1, Register = 2, Pointer = 3 };
+
+// The pictures the page can ask for: the eight boxes, then the pointer's figures.
+enum PictureId { kFirstBox = 1, kEllipse = 9, kPost, kBar, kSquare, kPictures };
+
+// A failure as the report box shows it: the message's start stands for a very long one.
+std::string ReportText(const Exception& failure) {
+    constexpr std::size_t kLongestShown = 1000;
+    std::string bytes = failure.Message();
+    std::string text = Cp1252ToUtf8(bytes.substr(0, kLongestShown));
+    if (bytes.size() > kLongestShown)
+        text += "\u2026";
+    return text + ".";
+}
+
+// Characters as the machine stores them: a character outside Windows-1252 becomes "?".
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 1; k <= more && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(more) + 1;
+        bytes += UnicodeToCp1252(c);
+    }
+    return bytes;
+}
+
+class Bridge : private MachineObserver, private FailureReport {
+public:
+    Bridge(int width, int height, Colour face)
+        : layout_(ComputeLayout(width, height)), match_(ComputeMatchGeometry(layout_.rowHeight)) {
+        // New boxes are alike: one picture, shared until a box gets its first match.
+        const Picture box = NewBoxPicture(layout_.boxWidth, layout_.rowHeight, face);
+        for (int i = 0; i < kRegisters; ++i)
+            pictures_[kFirstBox + i] = box;
+        pictures_[kEllipse] = FigurePicture(193, 17, Figure::Ellipse, colour::kLime);
+        pictures_[kPost] = FigurePicture(9, 17, Figure::Rectangle, colour::kWhite);
+        pictures_[kBar] = FigurePicture(57, 9, Figure::Rectangle, colour::kWhite);
+        pictures_[kSquare] = FigurePicture(9, 9, Figure::Rectangle, colour::kWhite);
+        machine_.AddObserver(*this);
+    }
+
+    const Layout& LayoutNumbers() const { return layout_; }
+    Machine& TheMachine() { return machine_; }
+    RunControl& Run() { return run_; }
+
+    // Runs a command through the failure boundary; gives whether a report is now open.
+    template <class Command> bool Guard(Command command) {
+        report_.clear();
+        Guarded(*this, run_, command);
+        return !report_.empty();
+    }
+    const std::string& Report() const { return report_; }
+
+    const Picture& PictureOf(int id) const { return pictures_[static_cast<std::size_t>(id)]; }
+    std::vector<std::int32_t>& Changes() { return changes_; }
+
+private:
+    // The box is painted here, as the window paints it; the page shows it with the count in
+    // the order the cause asks for.
+    void RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) override {
+        Picture& box = pictures_[static_cast<std::size_t>(kFirstBox + reg - 1)];
+        switch (cause) {
+        case Cause::Step:
+            if (to > from)
+                PaintMatch(box, match_, to);
+            else
+                PaintOutMatch(box, match_, from);
+            break;
+        case Cause::CountButton:
+            PaintMatch(box, match_, to);
+            break;
+        case Cause::Reset:
+            PaintEmptyBox(box);
+            break;
+        }
+        Queue(Change::Register, reg, from, to, static_cast<std::int32_t>(cause));
+    }
+    void CellChanged(int cell) override { Queue(Change::Cell, cell); }
+    void PointerMoved(int row) override { Queue(Change::Pointer, row); }
+
+    // The box opens on the page once the command has returned; the page calls back when it
+    // is closed.
+    void ReportFailure(const Exception& failure, ReportListener& listener) override {
+        if (dynamic_cast<const EAbort*>(&failure))
+            return;
+        report_ = ReportText(failure);
+        listener.ReportOpened();
+    }
+
+    void Queue(Change kind, std::int32_t a, std::int32_t b = 0, std::int32_t c = 0,
+               std::int32_t d = 0) {
+        changes_.insert(changes_.end(), {static_cast<std::int32_t>(kind), a, b, c, d});
+    }
+
+    Layout layout_;
+    MatchGeometry match_;
+    Machine machine_;
+    RunControl run_;
+    std::array<Picture, kPictures> pictures_;
+    std::vector<std::int32_t> changes_;
+    std::string report_;
+};
+
+std::unique_ptr<Bridge> bridge;
+std::vector<char> input; // bytes the page writes for the next call
+std::string output;      // text or bytes the page reads after a call
+std::vector<std::uint8_t> rgba;
+std::vector<std::int32_t> numbers; // the layout, flattened
+
+} // namespace
+
+} // namespace zindel
+
+using namespace zindel;
+
+extern "C" {
+
+// Makes the machine for a page of this size; the boxes' face shows the page's colour.
+EMSCRIPTEN_KEEPALIVE void zw_start(int width, int height, std::uint32_t face) {
+    bridge = std::make_unique<Bridge>(width, height, face);
+}
+
+// The layout in this order: panel1, panel5, panel6 (left, top, width, height each), row
+// margin, box left, box width, row height, the eight row tops, number left and width, count
+// left and width, scroll left and top, instruction, operand and row-number width, grid right.
+EMSCRIPTEN_KEEPALIVE const std::int32_t* zw_layout() {
+    const Layout& l = bridge->LayoutNumbers();
+    numbers.clear();
+    for (const Layout::Rect& r : {l.panel1, l.panel5, l.panel6})
+        numbers.insert(numbers.end(), {r.left, r.top, r.width, r.height});
+    numbers.insert(numbers.end(), {l.rowMargin, l.boxLeft, l.boxWidth, l.rowHeight});
+    numbers.insert(numbers.end(), l.rowTops.begin(), l.rowTops.end());
+    numbers.insert(numbers.end(), {l.numberLeft, l.numberWidth, l.countLeft, l.countWidth,
+                                   l.scrollLeft, l.scrollTop, l.instructionWidth, l.operandWidth,
+                                   l.rowNumberWidth, l.gridRight});
+    return numbers.data();
+}
+
+// A buffer of size bytes for the page to write the argument of the next call into.
+EMSCRIPTEN_KEEPALIVE char* zw_input(int size) {
+    input.assign(static_cast<std::size_t>(size), '\0');
+    return input.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zw_output() {
+    return output.data();
+}
+EMSCRIPTEN_KEEPALIVE int zw_output_size() {
+    return static_cast<int>(output.size());
+}
+
+// A cell's text as UTF-8 in the output.
+EMSCRIPTEN_KEEPALIVE void zw_cell(int cell) {
+    output = Cp1252ToUtf8(bridge->TheMachine().Cell(cell));
+}
+
+// The input, UTF-8, as the cell's new text.
+EMSCRIPTEN_KEEPALIVE void zw_set_cell(int cell) {
+    bridge->TheMachine().SetCell(cell, Utf8ToCp1252({input.data(), input.size()}));
+}
+
+// Whether the input, UTF-8, is the cell's text as the machine stores it.
+EMSCRIPTEN_KEEPALIVE int zw_cell_shows(int cell) {
+    return Utf8ToCp1252({input.data(), input.size()}) == bridge->TheMachine().Cell(cell);
+}
+
+EMSCRIPTEN_KEEPALIVE std::int32_t zw_register(int reg) {
+    return bridge->TheMachine().Register(reg);
+}
+EMSCRIPTEN_KEEPALIVE std::int32_t zw_program_counter() {
+    return bridge->TheMachine().ProgramCounter();
+}
+
+// The commands give 1 when a failure report is to be shown (its text in zw_report).
+EMSCRIPTEN_KEEPALIVE int zw_step() {
+    return bridge->Guard([] { bridge->TheMachine().Step(); });
+}
+EMSCRIPTEN_KEEPALIVE int zw_add_match(int reg) {
+    return bridge->Guard([reg] { bridge->TheMachine().AddMatch(reg); });
+}
+EMSCRIPTEN_KEEPALIVE int zw_reset() {
+    return bridge->Guard([] { bridge->TheMachine().Reset(); });
+}
+// A tick of the run timer: a step when the run control says one is due.
+EMSCRIPTEN_KEEPALIVE int zw_tick() {
+    if (!bridge->Run().StepDue())
+        return 0;
+    return zw_step();
+}
+// Start when stopped, stop when running; gives whether the machine runs now.
+EMSCRIPTEN_KEEPALIVE int zw_toggle_run() {
+    return bridge->Run().Toggle();
+}
+EMSCRIPTEN_KEEPALIVE int zw_running() {
+    return bridge->Run().Running();
+}
+EMSCRIPTEN_KEEPALIVE void zw_report() {
+    output = bridge->Report();
+}
+// The report box was closed: the run pauses for its grace from now.
+EMSCRIPTEN_KEEPALIVE void zw_report_closed() {
+    bridge->Run().ReportClosed();
+}
+
+// A file the page could not read or write, reported with the message of its code.
+EMSCRIPTEN_KEEPALIVE int zw_fail_file(int code) {
+    return bridge->Guard([code] { throw EInOutError(code); });
+}
+
+// The program file's bytes in the output.
+EMSCRIPTEN_KEEPALIVE void zw_encode() {
+    output = EncodeProgram([](int cell) { return bridge->TheMachine().Cell(cell); });
+}
+// The input, a program file's bytes, into the cells.
+EMSCRIPTEN_KEEPALIVE int zw_decode() {
+    return bridge->Guard([] {
+        DecodeProgram({input.data(), input.size()}, [](int cell, std::string text) {
+            bridge->TheMachine().SetCell(cell, std::move(text));
+        });
+    });
+}
+
+// The changes since the page last took them, five numbers each; taking them empties the queue.
+EMSCRIPTEN_KEEPALIVE int zw_change_count() {
+    return static_cast<int>(bridge->Changes().size() / 5);
+}
+EMSCRIPTEN_KEEPALIVE const std::int32_t* zw_changes() {
+    return bridge->Changes().data();
+}
+EMSCRIPTEN_KEEPALIVE void zw_clear_changes() {
+    bridge->Changes().clear();
+}
+
+EMSCRIPTEN_KEEPALIVE int zw_picture_width(int id) {
+    return bridge->PictureOf(id).Width();
+}
+EMSCRIPTEN_KEEPALIVE int zw_picture_height(int id) {
+    return bridge->PictureOf(id).Height();
+}
+// A picture as a canvas takes it: bytes red, green, blue, alpha.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zw_picture(int id) {
+    const Picture& picture = bridge->PictureOf(id);
+    const std::size_t count =
+        static_cast<std::size_t>(picture.Width()) * static_cast<std::size_t>(picture.Height());
+    rgba.resize(4 * count);
+    const Colour* pixels = picture.Pixels();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Colour c = pixels[i];
+        rgba[4 * i] = static_cast<std::uint8_t>(c >> 16);
+        rgba[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        rgba[4 * i + 2] = static_cast<std::uint8_t>(c);
+        rgba[4 * i + 3] = static_cast<std::uint8_t>(c >> 24);
+    }
+    return rgba.data();
+}
+
+} // extern "C"
