@@ -152,19 +152,19 @@ EMSCRIPTEN_KEEPALIVE void zw_start(int width, int height, std::uint32_t face) {
     bridge = std::make_unique<Bridge>(width, height, face);
 }
 
-// The layout in this order: panel1, panel5, panel6 (left, top, width, height each), row
+// The layout in this order: boxPanel, numberPanel, countPanel (left, top, width, height each), row
 // margin, box left, box width, row height, the eight row tops, number left and width, count
-// left and width, scroll left and top, instruction, operand and row-number width, grid right.
+// left and width, grid left and top, instruction, operand and row-number width, grid right.
 EMSCRIPTEN_KEEPALIVE const std::int32_t* zw_layout() {
     const Layout& l = bridge->LayoutNumbers();
     numbers.clear();
-    for (const Layout::Rect& r : {l.panel1, l.panel5, l.panel6})
+    for (const Layout::Rect& r : {l.boxPanel, l.numberPanel, l.countPanel})
         numbers.insert(numbers.end(), {r.left, r.top, r.width, r.height});
     numbers.insert(numbers.end(), {l.rowMargin, l.boxLeft, l.boxWidth, l.rowHeight});
     numbers.insert(numbers.end(), l.rowTops.begin(), l.rowTops.end());
-    numbers.insert(numbers.end(), {l.numberLeft, l.numberWidth, l.countLeft, l.countWidth,
-                                   l.scrollLeft, l.scrollTop, l.instructionWidth, l.operandWidth,
-                                   l.rowNumberWidth, l.gridRight});
+    numbers.insert(numbers.end(),
+                   {l.numberLeft, l.numberWidth, l.countLeft, l.countWidth, l.gridLeft, l.gridTop,
+                    l.instructionWidth, l.operandWidth, l.rowNumberWidth, l.gridRight});
     return numbers.data();
 }
 

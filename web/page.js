@@ -54,12 +54,12 @@ ZindelMachine().then((M) => {
     const numbers = new Int32Array(M.HEAPU8.buffer, M._zw_layout(), 34).slice();
     const rect = (i) => numbers.slice(i, i + 4);
     const layout = {
-        panel1: rect(0), panel5: rect(4), panel6: rect(8),
+        boxPanel: rect(0), numberPanel: rect(4), countPanel: rect(8),
         boxLeft: numbers[13], boxWidth: numbers[14], rowHeight: numbers[15],
         rowTops: numbers.slice(16, 24),
         numberLeft: numbers[24], numberWidth: numbers[25],
         countLeft: numbers[26], countWidth: numbers[27],
-        scrollLeft: numbers[28], scrollTop: numbers[29],
+        gridLeft: numbers[28], gridTop: numbers[29],
         instructionWidth: numbers[30], operandWidth: numbers[31], rowNumberWidth: numbers[32],
         gridRight: numbers[33],
     };
@@ -118,11 +118,11 @@ ZindelMachine().then((M) => {
 
     const boxPanel = place(make('div', win, { id: 'BoxPanel', className: 'panel' },
                                 { role: 'group', 'aria-label': 'Register' }),
-                           ...layout.panel1);
+                           ...layout.boxPanel);
     const numberPanel = place(make('div', win, { id: 'NumberPanel', className: 'panel' }),
-                              ...layout.panel5);
+                              ...layout.numberPanel);
     const countPanel = place(make('div', win, { id: 'CountPanel', className: 'panel' }),
-                             ...layout.panel6);
+                             ...layout.countPanel);
     const boxes = [];
     const numberButtons = [];
     const countButtons = [];
@@ -176,8 +176,8 @@ ZindelMachine().then((M) => {
     }), 376, 56, 89, 13);
 
     const areaWidth = layout.gridRight + 193 + 9 + 25;
-    const programArea = place(make('div', win, { id: 'ProgramArea' }), layout.scrollLeft,
-                              layout.scrollTop, areaWidth, layout.panel1[3]);
+    const programArea = place(make('div', win, { id: 'ProgramArea' }), layout.gridLeft,
+                              layout.gridTop, areaWidth, layout.boxPanel[3]);
     const grid = make('div', programArea, { id: 'grid' });
     grid.style.height = 24 * kRows + 'px';
     grid.style.width = areaWidth - 4 + 'px';
