@@ -8,8 +8,7 @@
 #include <vector>
 
 // An observer that records what the machine tells it.
-class RecordingObserver : public zindel::MachineObserver {
-public:
+struct RecordingObserver : zindel::MachineObserver {
     struct Change {
         int reg;
         std::int32_t from, to;

@@ -51,7 +51,8 @@ ZindelMachine().then((M) => {
     const W = Math.max(window.innerWidth, 640);
     const H = Math.max(window.innerHeight, 480);
     M._zw_start(W, H, kFace);
-    const numbers = new Int32Array(M.HEAPU8.buffer, M._zw_layout(), 34).slice();
+    const layoutAt = M._zw_layout(); // first: the call may grow the memory
+    const numbers = new Int32Array(M.HEAPU8.buffer, layoutAt, 34).slice();
     const rect = (i) => numbers.slice(i, i + 4);
     const layout = {
         boxPanel: rect(0), numberPanel: rect(4), countPanel: rect(8),

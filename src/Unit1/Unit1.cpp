@@ -243,8 +243,10 @@ int TForm1::CreateGrid(const Layout& layout) {
             // What is typed, pasted or undone goes to the machine at once, through the gate
             // like every handler; the cell keeps it as typed.
             connect(edit, &TEdit::cellTextChanged, this, [this, cell = cell](const QString& text) {
+                if (cell == syncingCell_)
+                    return; // the machine's own text, shown
                 Dispatch([this, cell, bytes = ToCp1252(text)]() mutable {
-                    const QScopedValueRollback editing(editedCell_, cell);
+                    const QScopedValueRollback syncing(syncingCell_, cell);
                     machine_.SetCell(cell, std::move(bytes));
                 });
             });
@@ -309,12 +311,14 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::CellChanged(int cell) {
-    if (cell == editedCell_)
-        return;
+    if (cell == syncingCell_)
+        return; // the cell's own text, taken
     TEdit& edit = Cell(cell);
     const QString text = ToQString(machine_.Cell(cell));
-    if (edit.Text() != text)
+    if (edit.Text() != text) {
+        const QScopedValueRollback syncing(syncingCell_, cell);
         edit.SetText(text);
+    }
 }
 
 void TForm1::RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause cause) {

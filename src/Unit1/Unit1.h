@@ -116,7 +116,7 @@ private:
     QTimer runTimer_;
     QMenu opcodeMenu_;
     TEdit* menuCell_ = nullptr; // the instruction cell that opened the menu last
-    int editedCell_ = 0;        // the cell whose own edit the machine is taking
+    int syncingCell_ = 0;       // the cell whose text passes between it and the machine
     QString saveFileName_;      // the names last confirmed in each dialog
     QString openFileName_;
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace zindel {
@@ -178,8 +179,13 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < cores; ++i)
-        helpers.emplace_back(work);
+    helpers.reserve(cores - 1);
+    // A thread that cannot start leaves its share to those that did, and to this one.
+    try {
+        for (unsigned i = 1; i < cores; ++i)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();

@@ -476,6 +476,11 @@ CheckExit CheckCommand(int argc, char** argv) {
             PrintError(options.output +
                        ": nicht geschrieben: " + FileFailure(e.Code(), Access::Write));
             return CheckExit::NotWritten;
+        } catch (const std::bad_alloc&) {
+            // The results are out: what failed is the copy alone.
+            std::fputs("Die Bewertungstabelle wurde nicht geschrieben: nicht genug Speicher.\n",
+                       stderr);
+            return CheckExit::NotWritten;
         }
         const auto entered = std::count_if(gradings.begin(), gradings.end(), [&](const Grading& g) {
             return worksheet->Has(g.number);
@@ -489,14 +494,16 @@ CheckExit CheckCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool check = argc > 1 && std::string_view(argv[1]) == "pruefen";
     try {
-        if (argc > 1 && std::string_view(argv[1]) == "pruefen")
+        if (check)
             return static_cast<int>(CheckCommand(argc - 1, argv + 1));
         return static_cast<int>(RunProgram(argc, argv));
     } catch (const std::bad_alloc&) {
         // Both commands give 2 for what could not be done; the message goes without allocating.
-        std::fputs("Nicht genug Speicher; schließen Sie andere Programme oder prüfen Sie die "
-                   "Abgaben in kleineren Teilen.\n",
+        std::fputs(check ? "Nicht genug Speicher; schließen Sie andere Programme oder prüfen Sie "
+                           "die Abgaben in kleineren Teilen.\n"
+                         : "Nicht genug Speicher; schließen Sie andere Programme.\n",
                    stderr);
         return 2;
     }

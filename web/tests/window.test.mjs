@@ -67,7 +67,7 @@ test('at 640 x 480 the machine area overlaps the commands and the page scrolls',
     assert.deepEqual([left, left + width], [21, 354]);
     const bar = await rectOf(page, '#SpeedBar');
     const panel = await rectOf(page, '#BoxPanel');
-    assert.ok(bar[0] + bar[2] > panel[0] && bar[1] + bar[3] > panel[1], 'the speed bar overlaps Panel1');
+    assert.ok(bar[0] + bar[2] > panel[0] && bar[1] + bar[3] > panel[1], 'the speed bar overlaps the box panel');
     // The commands need 675 pixels of width.
     assert.ok(await page.evaluate(() => document.scrollingElement.scrollWidth) >= 675);
     await page.evaluate(() => scrollTo(100, 0));
