@@ -18,16 +18,27 @@ namespace {
 constexpr QRgb kBlue = 0x0000FF, kYellow = 0xFFFF00, kRed = 0xFF0000, kBlack = 0x000000;
 
 // Counts the paint events a widget receives.
+// Counts a widget's paint events, and what a caption read at each.
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    explicit PaintCounter(QWidget* w, const QPushButton* caption = nullptr) : caption_(caption) {
+        w->installEventFilter(this);
+    }
     int count = 0;
+    QStringList captions;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        count += e->type() == QEvent::Paint;
+        if (e->type() == QEvent::Paint) {
+            ++count;
+            if (caption_)
+                captions << caption_->text();
+        }
         return false;
     }
+
+private:
+    const QPushButton* caption_;
 };
 
 // The smallest rectangle around the pixels of one colour.
@@ -328,10 +339,11 @@ TEST_F(WindowTest, NewBoxHasFaceColouredWedgesInsideABlackFrame) {
 }
 
 TEST_F(WindowTest, ClickedMatchIsOnTheScreenAtOnce) {
-    PaintCounter paints(Box(3));
+    PaintCounter paints(Box(3), Count(3));
     QTest::mouseClick(Count(3), Qt::LeftButton);
     EXPECT_EQ(Count(3)->text(), "1");
-    EXPECT_GE(paints.count, 1); // painted before the event loop ran again
+    EXPECT_GE(paints.count, 1);               // painted before the event loop ran again
+    EXPECT_EQ(paints.captions.value(0), "1"); // a click writes the count first
 
     const QImage& p = Box(3)->Image();
     EXPECT_EQ(Extent(p, kRed), QRect(QPoint(5, 5), QPoint(13, 13)));
@@ -347,6 +359,29 @@ TEST_F(WindowTest, ClickedMatchIsOnTheScreenAtOnce) {
         EXPECT_EQ(Pixel(reg, 9, 9), kBlue) << reg;
         EXPECT_EQ(Pixel(reg, 9, 30), kBlue) << reg;
     }
+}
+
+// A step paints the match and shows it before the count changes; a match painted out shows
+// at the next repaint.
+TEST_F(WindowTest, SteppedMatchIsOnTheScreenBeforeItsCount) {
+    SetRow(1, "inc", "3");
+    SetRow(2, "dec", "3");
+    QApplication::processEvents();
+    PaintCounter paints(Box(3), Count(3));
+    Button("StepButton")->click();
+    EXPECT_GE(paints.count, 1);
+    EXPECT_EQ(paints.captions.value(0), "0");
+    EXPECT_EQ(Count(3)->text(), "1");
+    EXPECT_EQ(Pixel(3, 9, 30), kYellow);
+
+    QApplication::processEvents();
+    paints.count = 0;
+    Button("StepButton")->click();
+    EXPECT_EQ(paints.count, 0);
+    EXPECT_EQ(Pixel(3, 9, 30), kBlue);
+    EXPECT_EQ(Count(3)->text(), "0");
+    QApplication::processEvents();
+    EXPECT_GE(paints.count, 1);
 }
 
 TEST_F(WindowTest, TwentyTwoMatchesFitTheTwentyThirdReachesTheEdge) {
