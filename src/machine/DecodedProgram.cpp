@@ -67,10 +67,12 @@ void DecodedProgram::Fail(const Row& row) {
 }
 
 // One row executed: everything is checked before anything changes. Gives whether it was "stp".
+// Inlined in every build: it is the inner loop of a run, which a call per step slows several
+// times where the compiler optimises nothing.
 template <class Observer>
-inline bool DecodedProgram::Execute(const Row& row, std::int32_t& pc,
-                                    std::array<std::int32_t, kRegisters>& registers,
-                                    Observer& observer) {
+[[gnu::always_inline]] inline bool
+DecodedProgram::Execute(const Row& row, std::int32_t& pc,
+                        std::array<std::int32_t, kRegisters>& registers, Observer& observer) {
     using Cause = MachineObserver::Cause;
     switch (row.action) {
     case Action::Jump:
