@@ -7,10 +7,6 @@ namespace zindel {
 
 namespace {
 
-[[noreturn]] void Reject(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
-}
-
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -23,10 +19,10 @@ int HexDigit(char c) {
 
 } // namespace
 
-std::int32_t TextToInt(std::string_view text) {
+std::optional<std::int32_t> ReadInt(std::string_view text) {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string_view::npos)
-        Reject(text);
+        return std::nullopt;
 
     // Accumulate in 64 bits and stop as soon as the limit is passed, so any number of
     // digits is safe.
@@ -34,14 +30,14 @@ std::int32_t TextToInt(std::string_view text) {
     if (text[i] == '$') {
         constexpr std::int64_t limit = 0xFFFFFFFF;
         if (++i == text.size())
-            Reject(text);
+            return std::nullopt;
         for (; i < text.size(); ++i) {
             const int digit = HexDigit(text[i]);
             if (digit < 0)
-                Reject(text);
+                return std::nullopt;
             value = value * 16 + digit;
             if (value > limit)
-                Reject(text);
+                return std::nullopt;
         }
         // The 32 bits are a two's-complement value.
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -51,17 +47,27 @@ std::int32_t TextToInt(std::string_view text) {
     if (text[i] == '-' || text[i] == '+')
         ++i;
     if (i == text.size())
-        Reject(text);
+        return std::nullopt;
     constexpr std::int64_t limit = 2147483647;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
-            Reject(text);
+            return std::nullopt;
         value = value * 10 + (c - '0');
         if (value > limit)
-            Reject(text);
+            return std::nullopt;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::int32_t TextToInt(std::string_view text) {
+    if (const std::optional<std::int32_t> value = ReadInt(text))
+        return *value;
+    throw EConvertError(NotAnIntegerMessage(text));
+}
+
+std::string NotAnIntegerMessage(std::string_view text) {
+    return "'" + std::string(text) + "' is not a valid integer value";
 }
 
 std::string IntToText(std::int32_t value) {

@@ -37,21 +37,21 @@ void DecodedProgram::DecodeRow(int r, const std::string& instruction, const std:
         row.action = Action::Stop; // its operand is never read
         return;
     }
-    // The step converts the operand first, and checks the register number next.
-    try {
-        row.value = TextToInt(operand);
-        if (word == Instruction::Jmp) {
-            row.action = Action::Jump;
-            return;
-        }
-        if (row.value < 1 || row.value > kRegisters)
-            FailNoSuchRegister(row.value);
-    } catch (const EConvertError& e) {
+    // The step converts the operand first, and checks the register number next; a row that
+    // fails keeps the failure's message for the step that runs it.
+    const std::optional<std::int32_t> value = ReadInt(operand);
+    if (!value) {
         row.convertError = true;
-        row.message = e.Message();
+        row.message = NotAnIntegerMessage(operand);
         return;
-    } catch (const ERangeError& e) {
-        row.message = e.Message();
+    }
+    row.value = *value;
+    if (word == Instruction::Jmp) {
+        row.action = Action::Jump;
+        return;
+    }
+    if (row.value < 1 || row.value > kRegisters) {
+        row.message = NoSuchRegisterMessage(row.value);
         return;
     }
     row.value -= 1;

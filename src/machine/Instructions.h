@@ -34,6 +34,7 @@ Instruction Decode(const std::string& text);
 // The failures of a step, with their messages.
 [[noreturn]] void FailNoSuchRow(std::int32_t row);      // ERangeError
 [[noreturn]] void FailNoSuchRegister(std::int32_t reg); // ERangeError
+std::string NoSuchRegisterMessage(std::int32_t reg);    // what FailNoSuchRegister says
 [[noreturn]] void FailRegisterAboveRange(int reg);      // ERangeError
 [[noreturn]] void FailRegisterBelowRange(int reg);      // ERangeError
 
