@@ -5,7 +5,19 @@
 // here decides what a program does.
 'use strict';
 
-ZindelMachine().then((M) => {
+// The machine's code, from the base64 the page carries.
+function machineCode() {
+    const text = document.getElementById('machineCode').textContent.trim();
+    if (Uint8Array.fromBase64)
+        return Uint8Array.fromBase64(text);
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i)
+        bytes[i] = binary.charCodeAt(i);
+    return bytes;
+}
+
+ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
     const kRows = 31;
     const kRegisters = 8;
     const kFace = 0xffefefef; // the window's face colour, as the body's background
