@@ -4,8 +4,8 @@
 # scratch copy of the project, builds it, runs the test suite (without the random monkey) and
 # prints a table: caught (with the first test that failed), SURVIVED (no test failed), HANG
 # (a test ran out of time) or no build.
-# Takes up to a minute a fault; a caught fault stops the suite at its first failure. Pass a
-# word to try only the faults whose description holds it.
+# Takes up to a minute a fault; a caught fault stops the suite at its first failure, and the
+# quickest tests run first. Pass a word to try only the faults whose description holds it.
 set -eu
 cd "$(dirname "$0")/.."
 only="${1:-}"
@@ -17,6 +17,15 @@ cmake -S "$scratch" -B "$scratch/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZIND
     >/dev/null
 cmake --build "$scratch/build" -j"$(nproc)" >/dev/null
 mkdir "$scratch/tmp"
+# The quickest tests first, by their times in the last run of the suite in build/, if there
+# was one: a caught fault stops the suite at its first failure, so it stops sooner.
+costs=""
+if [ -f build/Testing/Temporary/CTestCostData.txt ]; then
+    costs="$scratch/costs"
+    awk '$0 == "---" { exit } NF == 3 { printf "%s 1 %.6f\n", $1, 1 / ($3 + 0.001) }' \
+        build/Testing/Temporary/CTestCostData.txt >"$costs"
+    mkdir -p "$scratch/build/Testing/Temporary"
+fi
 
 # Applies a fault to a file; perl's quoting takes the texts literally, \n as a line break.
 apply() { # file from to
@@ -41,6 +50,7 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
         to="${line#to:   }"
         if [ -n "$only" ] && ! printf '%s' "$describe" | grep -q -- "$only"; then continue; fi
         cp "$scratch/$file" "$scratch/$file.orig"
+        [ -z "$costs" ] || cp "$costs" "$scratch/build/Testing/Temporary/CTestCostData.txt"
         if ! apply "$scratch/$file" "$from" "$to" 2>"$scratch/apply.log"; then
             result="bad entry: $(cat "$scratch/apply.log")"
         elif ! cmake --build "$scratch/build" -j"$(nproc)" >"$scratch/build.log" 2>&1; then
