@@ -166,6 +166,12 @@ public:
         return value;
     }
 
+    // The mouse pointer moved to this place of the screen.
+    void Move(int x, int y) {
+        XTestFakeMotionEvent(display_, -1, x, y, 0);
+        XFlush(display_);
+    }
+
     // A click of a mouse button: 1 the left, 3 the right.
     void Click(int x, int y, unsigned button = 1) {
         XTestFakeMotionEvent(display_, -1, x, y, 0);

@@ -36,6 +36,9 @@ struct Place {
 constexpr Place kBox1Left{617, 143}, kBox1Top{755, 109};
 constexpr Place kBox2{755, 219}, kBox8{755, 675}, kPointer{236, 117};
 constexpr Place kInstruction1{59, 114}, kStep{308, 32};
+// Where the window shows nothing but its face: the mouse pointer rests there, as the
+// compositor's screenshots show its cursor too.
+constexpr Place kRest{500, 400};
 
 class OnWeston : public ::testing::Test {
 protected:
@@ -162,21 +165,19 @@ TEST_F(OnWeston, AFailingStepShowsTheReportBoxAndClosingEndsWithZero) {
     const int titles = Count("set_title(\"" + kTitle + "\")");
     // Row 1 emptied ("stp" deleted) fails: an empty operand is no number. Keys sent before
     // the click has given the cell the focus go elsewhere, so the cell is emptied until the
-    // screen shows it empty.
+    // screen shows it empty. The pointer rests away from the cell, whose text cursor the
+    // screenshots would show as text.
     for (int attempt = 0; attempt < 5 && TextIn(Shot(), kInstruction1); ++attempt) {
         Click(kInstruction1);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         x.Key(XK_End);
         for (int i = 0; i < 3; ++i)
             x.Key(XK_BackSpace);
+        x.Move(inside.x + kRest.x, inside.y + kRest.y);
         WaitFor([&] { return !TextIn(Shot(), kInstruction1); }, std::chrono::seconds(3));
     }
     const Picture before = Shot();
-    // Weston's X11 backend takes the X pointer's place as it reports it; on some displays it
-    // keeps the pointer at the window's corner whatever the test does, and then no click can
-    // reach a control: the test cannot go on, which is no fault of the program.
-    if (TextIn(before, kInstruction1))
-        GTEST_SKIP() << "no click reached the cell: Weston did not follow the test's pointer";
+    ASSERT_FALSE(TextIn(before, kInstruction1)) << "row 1 was not emptied";
     Click(kStep);
     ASSERT_TRUE(WaitFor([&] { return Count("set_title(\"" + kTitle + "\")") > titles; }))
         << "no report box";
