@@ -59,3 +59,29 @@ TEST(CodePage, TheUpperBlockAsALiteralCompilesToItsBytes) {
         expected += static_cast<char>(b);
     EXPECT_EQ(bytes, expected);
 }
+
+TEST(CodePage, TextFromABrowserBecomesTheBytesOfItsCharacters) {
+    // Worked by hand from the UTF-8 forms: one, two, three and four bytes a character.
+    const struct {
+        std::string utf8, bytes;
+    } cases[] = {
+        {"inc", "inc"},
+        {"Z\xC3\xA4hler", "Z\xE4hler"}, // ä
+        {"\xE2\x82\xAC", "\x80"},       // €
+        {"\xE2\x80\xA6!", "\x85!"},     // …
+        {"\xC3\xBF", "\xFF"},           // ÿ
+        {"\xC5\xBF", "?"},              // ſ, not in the code page
+        {"a\xF0\x9F\x98\x80z", "a?z"},  // an emoji, beyond the 16 bits
+        {"\xEF\xBF\xBD", "?"},          // the replacement character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.bytes);
+    }
+    // And every byte there and back, the five undefined ones too.
+    for (int b = 0; b < 256; ++b) {
+        SCOPED_TRACE(b);
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(byte)), byte);
+    }
+}

@@ -33,4 +33,19 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 1; k <= more && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += static_cast<std::size_t>(more) + 1;
+        bytes += UnicodeToCp1252(c);
+    }
+    return bytes;
+}
+
 } // namespace zindel

@@ -63,6 +63,10 @@ char UnicodeToCp1252(char32_t character);
 // For hosts that print the machine's texts on a UTF-8 terminal.
 std::string Cp1252ToUtf8(std::string_view text);
 
+// For hosts whose texts come as UTF-8, as a browser's do: each character as its byte, or '?'
+// where the code page cannot hold it.
+std::string Utf8ToCp1252(std::string_view utf8);
+
 // "Programmzähler"_cp1252: a German text written readably, as the machine's bytes.
 template <cp1252::Literal text> std::string operator""_cp1252() {
     return {text.bytes, text.size};
