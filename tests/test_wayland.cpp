@@ -128,7 +128,20 @@ protected:
         return count;
     }
 
-    void Click(Place p) { x.Click(inside.x + p.x, inside.y + p.y); }
+    // Weston's X11 backend moves its pointer by the X pointer's steps rather than to its
+    // place, so the two part for good once a step is cut short at the screen's edge. A move to
+    // one corner and then to the other brings them together, at the far corner, before each
+    // move of the test.
+    void PointAt(int left, int top) {
+        x.Move(0, 0);
+        x.Move(kWidth - 1, kHeight - 1);
+        x.Move(left, top);
+    }
+    void Click(Place p) { ClickAt(inside.x + p.x, inside.y + p.y); }
+    void ClickAt(int left, int top) {
+        PointAt(left, top);
+        x.Click(left, top);
+    }
     // Whether a cell shows text around this place: more dark pixels than a caret has.
     bool TextIn(const Picture& screen, Place p) const {
         int dark = 0;
@@ -173,7 +186,7 @@ TEST_F(OnWeston, AFailingStepShowsTheReportBoxAndClosingEndsWithZero) {
         x.Key(XK_End);
         for (int i = 0; i < 3; ++i)
             x.Key(XK_BackSpace);
-        x.Move(inside.x + kRest.x, inside.y + kRest.y);
+        PointAt(inside.x + kRest.x, inside.y + kRest.y);
         WaitFor([&] { return !TextIn(Shot(), kInstruction1); }, std::chrono::seconds(3));
     }
     const Picture before = Shot();
@@ -188,9 +201,15 @@ TEST_F(OnWeston, AFailingStepShowsTheReportBoxAndClosingEndsWithZero) {
     x.Key(XK_Return); // "OK"
     ASSERT_TRUE(WaitFor([&] { return FindInside(Shot()); }));
 
-    // The close box of Qt's title bar, at the window's top right.
-    x.Click(kWidth - 17, inside.y - 15);
-    EXPECT_EQ(program->ExitCode(), 0);
+    // The close box of Qt's title bar, at the window's top right. On a busy machine the
+    // nested compositor may drop a click made the moment the box has gone, so it is clicked
+    // again while the program runs on.
+    int exitCode = -1;
+    for (int attempt = 0; attempt < 3 && exitCode == -1; ++attempt) {
+        ClickAt(kWidth - 17, inside.y - 15);
+        exitCode = program->ExitCode(std::chrono::seconds(7));
+    }
+    EXPECT_EQ(exitCode, 0);
 }
 
 int main(int argc, char** argv) {
