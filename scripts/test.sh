@@ -28,4 +28,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZINDEL_WERROR=ON -DZINDEL_SA
 cmake --build build-asan -j "$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$suppressions" \
-    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$(nproc)"
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$(nproc)" \
+    -E Desktop.wayland
+# On Wayland, Qt loads Mesa's software renderer, which is unloaded at the end with a buffer of
+# its own still held: the leak checker can then neither name nor suppress it. That test runs
+# with every check but the one for leaks.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure --no-tests=error -R Desktop.wayland
