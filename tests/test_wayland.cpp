@@ -201,15 +201,9 @@ TEST_F(OnWeston, AFailingStepShowsTheReportBoxAndClosingEndsWithZero) {
     x.Key(XK_Return); // "OK"
     ASSERT_TRUE(WaitFor([&] { return FindInside(Shot()); }));
 
-    // The close box of Qt's title bar, at the window's top right. On a busy machine the
-    // nested compositor may drop a click made the moment the box has gone, so it is clicked
-    // again while the program runs on.
-    int exitCode = -1;
-    for (int attempt = 0; attempt < 3 && exitCode == -1; ++attempt) {
-        ClickAt(kWidth - 17, inside.y - 15);
-        exitCode = program->ExitCode(std::chrono::seconds(7));
-    }
-    EXPECT_EQ(exitCode, 0);
+    // The close box of Qt's title bar, at the window's top right.
+    ClickAt(kWidth - 17, inside.y - 15);
+    EXPECT_EQ(program->ExitCode(), 0);
 }
 
 int main(int argc, char** argv) {

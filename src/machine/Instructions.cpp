@@ -13,10 +13,6 @@ void FailNoSuchRow(std::int32_t row) {
                       "zeigen"_cp1252);
 }
 
-void FailNoSuchRegister(std::int32_t reg) {
-    throw ERangeError(NoSuchRegisterMessage(reg));
-}
-
 std::string NoSuchRegisterMessage(std::int32_t reg) {
     return "Register " + IntToText(reg) + " gibt es nicht; die Register heißen 1 bis 8"_cp1252;
 }

@@ -32,11 +32,10 @@ enum class Instruction { Jmp, Inc, Dec, Isz, Stp };
 Instruction Decode(const std::string& text);
 
 // The failures of a step, with their messages.
-[[noreturn]] void FailNoSuchRow(std::int32_t row);      // ERangeError
-[[noreturn]] void FailNoSuchRegister(std::int32_t reg); // ERangeError
-std::string NoSuchRegisterMessage(std::int32_t reg);    // what FailNoSuchRegister says
-[[noreturn]] void FailRegisterAboveRange(int reg);      // ERangeError
-[[noreturn]] void FailRegisterBelowRange(int reg);      // ERangeError
+[[noreturn]] void FailNoSuchRow(std::int32_t row);   // ERangeError
+std::string NoSuchRegisterMessage(std::int32_t reg); // ERangeError's, kept by the decoding
+[[noreturn]] void FailRegisterAboveRange(int reg);   // ERangeError
+[[noreturn]] void FailRegisterBelowRange(int reg);   // ERangeError
 
 // The range a register can hold: the one its decimal text can be read back from, since
 // TextToInt reads no decimal text below -2147483647.
