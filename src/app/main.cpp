@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The simulator: start-up, the event loop and, through the application object, the failure
 // report.
+#include "ExitDeadline.h"
 #include "SessionBus.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -11,6 +12,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <exception>
@@ -41,6 +43,8 @@ std::jthread ReadFontConfiguration() {
 } // namespace
 
 int main(int, char* argv[]) {
+    // Made first, so that it is undone last: after the toolkit's tear-down.
+    zindel::ExitDeadline tearDown;
     // The program reads no command line: the toolkit sees the program's name alone, so that no
     // word after it can change the window.
     int toolkitArgc = 1;
@@ -81,5 +85,7 @@ int main(int, char* argv[]) {
     // while the caption stays as designed.
     form->setWindowIconText(application->Title());
     form->show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    tearDown.Arm(exitCode, std::chrono::seconds(3));
+    return exitCode;
 }
