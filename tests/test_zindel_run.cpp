@@ -519,6 +519,22 @@ TEST(Check, LinksBackUpAndZipFilesInsideAreNamedOnTheStandardError) {
     EXPECT_EQ(r.status, 0);
 }
 
+TEST(Check, NamesFromTheDownloadCannotSteerTheTerminal) {
+    // A pupil's file and folder names carry a carriage return, escape sequences and a line
+    // break: shown raw, the forged name would overwrite its own line with a pass.
+    TempDir dir;
+    std::filesystem::create_directories(dir / "klasse/u\x1b[8m");
+    TempDir::Write(dir / "klasse/x\r\x1b[2KAnna: alle bestanden\n.zdl", Pupil("richtig.zdl"));
+    std::filesystem::create_directory_symlink("..", dir / "klasse/u\x1b[8m/zurueck");
+    const Result r =
+        RunZindel("pruefen " + Examples("aufgaben/multiplizieren.txt") + " " + (dir / "klasse"));
+    EXPECT_EQ(r.out, dir / "klasse/x??[2KAnna: alle bestanden?.zdl: 51/51 bestanden\n" +
+                         "Zusammen: 1 von 1 Programm besteht alle 51 Fälle.\n");
+    EXPECT_EQ(r.err, dir / "klasse/u?[8m/zurueck" +
+                         ": führt zu einem Ordner, der schon durchsucht wird, übersprungen.\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(Check, ADownloadWithoutAnyProgramNamesEachParticipant) {
     TempDir dir;
     TempDir::Write(

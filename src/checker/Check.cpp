@@ -7,6 +7,7 @@
 #include "Exceptions.h"
 #include "PosixFile.h"
 #include "ProgramFile.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <exception>
@@ -258,13 +259,15 @@ std::string CheckReport(const std::vector<ProgramResult>& results, int cases,
     InOrder(
         results, submissions,
         [&](const ProgramResult& r) {
-            text += r.name + ": " + std::to_string(r.passed) + "/" + std::to_string(r.cases) +
-                    " bestanden\n";
+            text += ShownOnTerminal(r.name) + ": " + std::to_string(r.passed) + "/" +
+                    std::to_string(r.cases) + " bestanden\n";
             for (const std::string& failure : r.failures)
-                text += "  " + failure + "\n";
+                text += "  " + ShownOnTerminal(failure) + "\n";
             allPassed += !r.unreadable && r.passed == r.cases;
         },
-        [&](const Participant& p) { text += p.label + ": " + NoProgram(p) + "\n"; });
+        [&](const Participant& p) {
+            text += ShownOnTerminal(p.label) + ": " + ShownOnTerminal(NoProgram(p)) + "\n";
+        });
     text += "Zusammen: " + std::to_string(allPassed) + " von " + std::to_string(results.size()) +
             (results.size() == 1 ? " Programm" : " Programmen") +
             (allPassed == 1 ? " besteht" : " bestehen") + " alle " + std::to_string(cases) +

@@ -46,4 +46,22 @@ std::size_t FirstBadUtf8(std::string_view text) {
     return at;
 }
 
+std::string ShownOnTerminal(std::string_view text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = Utf8Length(text.substr(at));
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const bool control = length == 1 ? lead < 0x20 || lead == 0x7F
+                                         : length == 2 && lead == 0xC2 &&
+                                               static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        if (length == 0 || control)
+            shown += '?';
+        else
+            shown.append(text, at, length);
+        at += length == 0 ? 1 : length;
+    }
+    return shown;
+}
+
 } // namespace zindel

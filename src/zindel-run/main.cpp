@@ -10,6 +10,7 @@
 #include "ProgramFile.h"
 #include "Submissions.h"
 #include "Task.h"
+#include "Utf8.h"
 #include "Worksheet.h"
 
 #include <algorithm>
@@ -111,7 +112,7 @@ std::string Help() {
 }
 
 void PrintError(const std::string& utf8Message) {
-    std::cerr << utf8Message << ".\n";
+    std::cerr << ShownOnTerminal(utf8Message) << ".\n";
 }
 
 std::optional<std::uint64_t> ParseCount(std::string_view text) {
