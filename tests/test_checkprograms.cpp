@@ -28,9 +28,11 @@ TEST(Terminal, ControlCharactersAndBrokenBytesShowAsQuestionMarks) {
         std::string text, shown;
     } cases[] = {
         {"Anna (prog.zdl)", "Anna (prog.zdl)"},
-        // Carriage return, escape, line feed, tab, NUL and DEL.
+        // Carriage return, escape, line feed, backspace, NUL and DEL; a tab stays, as it
+        // moves no line.
         {"a\r\x1b[2Kb", "a??[2Kb"},
-        {"zwei\nZeilen\tund", "zwei?Zeilen?und"},
+        {"zwei\nZeilen\tund\b", "zwei?Zeilen\tund?"},
+        {"\v\f\t", "??\t"},
         {std::string("x\0y\x7f", 4), "x?y?"},
         // C1 controls written as UTF-8 (U+0080, U+009B, U+009F); U+00A0 and on are kept.
         {"\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0\xC2\xA9", "???\xC2\xA0\xC2\xA9"},

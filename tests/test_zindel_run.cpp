@@ -54,6 +54,10 @@ TEST(ZindelRun, GoldenRuns) {
         {"failing row", Data("failing.zdl"),
          "steps=1 pc=2 r1=1 r2=0 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
          "'x' is not a valid integer value.\n", 1},
+        // The terminal shows a tab in a pupil's row as typed; it rewrites no line.
+        {"a tab in an operand", Data("tab.zdl"),
+         "steps=0 pc=1 r1=0 r2=0 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
+         "'\t3' is not a valid integer value.\n", 1},
         {"counter off the grid", Data("offgrid.zdl"),
          "steps=2 pc=40 r1=0 r2=1 r3=0 r4=0 r5=0 r6=0 r7=0 r8=0\n",
          "Zeile 40 gibt es nicht; der Programmzähler muss auf eine Zeile von 1 bis 31 zeigen.\n",

@@ -52,7 +52,8 @@ std::string ShownOnTerminal(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = Utf8Length(text.substr(at));
         const auto lead = static_cast<unsigned char>(text[at]);
-        const bool control = length == 1 ? lead < 0x20 || lead == 0x7F
+        // A tab moves along the line and never off it; every other control may rewrite it.
+        const bool control = length == 1 ? (lead < 0x20 && lead != '\t') || lead == 0x7F
                                          : length == 2 && lead == 0xC2 &&
                                                static_cast<unsigned char>(text[at + 1]) < 0xA0;
         if (length == 0 || control)

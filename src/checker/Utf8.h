@@ -15,8 +15,8 @@ std::size_t Utf8Length(std::string_view text);
 // Where the first byte that is not well-formed UTF-8 stands, or text.size() when all are.
 std::size_t FirstBadUtf8(std::string_view text);
 
-// The text with a '?' for each control character (C0, DEL, C1) and each byte that is not
-// well-formed UTF-8. Names and programs come from the pupils: shown raw on a terminal, a
+// The text with a '?' for each control character but the tab (C0, DEL, C1) and each byte that
+// is not well-formed UTF-8. Names and programs come from the pupils: shown raw on a terminal, a
 // carriage return or an escape sequence in a file name could overwrite the lines of a check.
 std::string ShownOnTerminal(std::string_view text);
 
