@@ -111,7 +111,10 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
         EXPECT_EQ(iface->state().focusable, c.focusable);
     }
     EXPECT_EQ(Of(Named("SpeedBar"))->text(QAccessible::Description),
-              "100 Millisekunden je Schritt");
+              "55 Millisekunden je Schritt");
+    qobject_cast<QScrollBar*>(Named("SpeedBar"))->setValue(120);
+    EXPECT_EQ(Of(Named("SpeedBar"))->text(QAccessible::Description),
+              "120 Millisekunden je Schritt");
     EXPECT_EQ(Of(Box(3))->valueInterface()->currentValue(), 0);
     EXPECT_TRUE(Of(Cell(RowNumberCell(1)))->state().disabled);
     QAccessibleInterface* panel = Of(Named("BoxPanel"));

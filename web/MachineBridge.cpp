@@ -8,12 +8,14 @@
 #include "Failures.h"
 #include "Layout.h"
 #include "Machine.h"
+#include "PosixFile.h"
 #include "ProgramFile.h"
 #include "RunControl.h"
 
 #include <emscripten/emscripten.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -218,9 +220,21 @@ EMSCRIPTEN_KEEPALIVE void zw_report_closed() {
     bridge->Run().ReportClosed();
 }
 
-// A file the page could not read or write, reported with the message of its code.
-EMSCRIPTEN_KEEPALIVE int zw_fail_file(int code) {
-    return bridge->Guard([code] { throw EInOutError(code); });
+// A file the page could not read or write, by the name of the browser's error in the input:
+// reported as the window reports the same failure, with the code of its errno value.
+EMSCRIPTEN_KEEPALIVE int zw_fail_file() {
+    const std::string name(input.data(), input.size());
+    return bridge->Guard([&name] {
+        // A browser names no folder: what went away is the file itself.
+        if (name == "NotFoundError")
+            throw EInOutError(2);
+        throw EInOutError(FileErrorCode(name == "QuotaExceededError" ? ENOSPC : EACCES, {}));
+    });
+}
+
+// The run timer's interval until the speed bar first moves, in milliseconds.
+EMSCRIPTEN_KEEPALIVE int zw_first_interval() {
+    return static_cast<int>(RunControl::kFirstInterval.count());
 }
 
 // The program file's bytes in the output.

@@ -189,8 +189,9 @@ ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
     }), 376, 56, 89, 13);
 
     const areaWidth = layout.gridRight + 193 + 9 + 25;
-    const programArea = place(make('div', win, { id: 'ProgramArea' }), layout.gridLeft,
-                              layout.gridTop, areaWidth, layout.boxPanel[3]);
+    // Firefox makes a scrolling area a tab stop of its own; the window's is none.
+    const programArea = place(make('div', win, { id: 'ProgramArea', tabIndex: -1 }),
+                              layout.gridLeft, layout.gridTop, areaWidth, layout.boxPanel[3]);
     const grid = make('div', programArea, { id: 'grid' });
     grid.style.height = 24 * kRows + 'px';
     grid.style.width = areaWidth - 4 + 'px';
@@ -362,11 +363,16 @@ ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
         if (failed)
             showReport();
     }
-    const failFile = (code) => command(() => M._zw_fail_file(code));
+    // A file failure by the name of the browser's error; the machine gives its code and message.
+    const failFile = (error) => command(() => {
+        writeInput(encoder.encode(error.name));
+        return M._zw_fail_file();
+    });
 
-    // The run timer: 55 ms until the speed bar first changes, then the bar's value. Ticks keep
-    // their time from the first one and missed ones are dropped, not made up.
-    let interval = 55;
+    // The run timer: the machine's first interval until the speed bar first changes, then the
+    // bar's value. Ticks keep their time from the first one and missed ones are dropped, not
+    // made up.
+    let interval = M._zw_first_interval();
     let timer = 0;
     let due = 0;
     function startTimer() {
@@ -402,19 +408,20 @@ ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
     function showSpeed() {
         thumb.style.left = thumbLeft() + 'px';
         speedBar.setAttribute('aria-valuenow', String(speed.value));
-        speedBar.setAttribute('aria-description', speed.value + ' Millisekunden je Schritt');
+        // What the machine does: until the bar first moves, its first interval.
+        speedBar.setAttribute('aria-description', interval + ' Millisekunden je Schritt');
     }
     function setSpeed(value) {
         value = Math.min(speed.max, Math.max(speed.min, Math.round(value)));
         if (value === speed.value)
             return;
         speed.value = value;
-        showSpeed();
         // A new interval restarts the timer, so an unchanged one is left alone.
         if (interval !== speed.value) {
             interval = speed.value;
             startTimer();
         }
+        showSpeed();
     }
     showSpeed();
 
@@ -538,8 +545,11 @@ ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
     menu.addEventListener('keydown', (e) => {
         const at = menuItems.indexOf(document.activeElement);
         if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-            const step = e.key === 'ArrowDown' ? 1 : menuItems.length - 1;
-            menuItems[(at + step) % menuItems.length].focus();
+            // Up from the first item, or from none, goes to the last.
+            const down = e.key === 'ArrowDown';
+            const next = at < 0 ? (down ? 0 : menuItems.length - 1)
+                : (at + (down ? 1 : menuItems.length - 1)) % menuItems.length;
+            menuItems[next].focus();
         } else if (e.key === 'Home' || e.key === 'End') {
             menuItems[e.key === 'Home' ? 0 : menuItems.length - 1].focus();
         } else if ((e.key === 'Enter' || e.key === ' ') && at >= 0) {
@@ -627,16 +637,12 @@ ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
         }
         return all;
     }
-    // The codes of the file failures: the machine words their messages.
-    const kFileNotFound = 2;
-    const kAccessDenied = 5;
-    const kDiskFull = 101;
     async function loadFile(file) {
         let bytes;
         try {
             bytes = await programBytes(file);
         } catch (e) {
-            failFile(e.name === 'NotFoundError' ? kFileNotFound : kAccessDenied);
+            failFile(e);
             return;
         }
         writeInput(bytes);
@@ -712,7 +718,7 @@ ZindelMachine({ wasmBinary: machineCode() }).then((M) => {
             await writer.close();
             fileName = handle.name;
         } catch (e) {
-            failFile(e.name === 'QuotaExceededError' ? kDiskFull : kAccessDenied);
+            failFile(e);
         }
     }
 

@@ -202,7 +202,8 @@ WindowAccessibility::WindowAccessibility(const Machine& machine, const RunContro
     const auto describeSpeed = [&speed](int interval) {
         speed.setAccessibleDescription(QStringLiteral("%1 Millisekunden je Schritt").arg(interval));
     };
-    describeSpeed(speed.value());
+    // What the machine does: its first interval is not the bar's value.
+    describeSpeed(static_cast<int>(RunControl::kFirstInterval.count()));
     connect(&speed, &QScrollBar::valueChanged, this, describeSpeed);
 
     // The pointer stands at row 1 once the window is made.

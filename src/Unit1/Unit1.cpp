@@ -127,7 +127,7 @@ TForm1::TForm1(FailureReport& report, QWidget* parent)
 
     // Ticks keep time precisely and never queue up behind a slow step.
     runTimer_.setTimerType(Qt::PreciseTimer);
-    runTimer_.setInterval(55);
+    runTimer_.setInterval(RunControl::kFirstInterval);
     connect(&runTimer_, &QTimer::timeout, this, &TForm1::Tick);
     runTimer_.start();
 }

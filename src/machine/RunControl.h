@@ -15,6 +15,8 @@ class RunControl : public ReportListener {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kGrace{1500};
+    // The run timer's interval until the speed bar is first moved; from then on the bar's value.
+    static constexpr std::chrono::milliseconds kFirstInterval{55};
 
     bool Running() const { return running_; }
     // Start when stopped, stop when running; gives whether the machine runs now.

@@ -3,25 +3,17 @@
 // browser's accessibility tree, the announcements, the focus order with a visible focus, and
 // the page at 200 % zoom.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
-import { counts, kRows, launch, openPage, operand, typeProgram } from './helpers.mjs';
+import {
+    accessible, cannot, closePages, counts, engine, kRows, launch, openPage, operand,
+    scriptErrors, typeProgram,
+} from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
-
-// Role and name of every node in the browser's accessibility tree; description by name.
-async function tree(page) {
-    const session = await page.context().newCDPSession(page);
-    const { nodes } = await session.send('Accessibility.getFullAXTree');
-    await session.detach();
-    return nodes.filter((n) => !n.ignored && n.name?.value).map((n) => ({
-        role: n.role?.value, name: n.name.value,
-        description: n.description?.value ?? '',
-    }));
-}
-const has = (nodes, role, name) => nodes.some((n) => n.role === role && n.name === name);
 
 const announced = (page) => page.waitForFunction(() => document.getElementById('announcer').textContent)
     .then(() => page.textContent('#announcer'));
@@ -29,39 +21,68 @@ async function clearAnnouncement(page) {
     await page.evaluate(() => { document.getElementById('announcer').textContent = ''; });
 }
 
-test('every control has the window\'s German name', async () => {
+// The role and name the engine computes, as a screen reader gets them.
+async function expectAccessible(page, controls) {
+    for (const [selector, role, name] of controls) {
+        const got = await accessible(page, selector);
+        assert.deepEqual([got.role, got.name], [role, name], selector);
+    }
+}
+
+test('every control has the window\'s German name', async (t) => {
+    if (cannot.accessibleNames)
+        return t.skip(cannot.accessibleNames);
     const page = await openPage(browser);
     for (let i = 0; i < 5; ++i)
         await page.click('#RegisterCountButton3');
     await page.click('#RegisterCountButton1');
     await page.click('#HelpButton');
     await page.click('#ProgramCell2', { button: 'right' });
-    const nodes = await tree(page);
-    const expected = [
-        ['textbox', 'Zeile 3, Befehl'], ['textbox', 'Zeile 3, Operand'], ['textbox', 'Zeile 31, Befehl'],
-        ['button', 'Register 3'], ['button', 'Register 8'],
-        ['button', 'Register 3: 5 Streichhölzer, ein Streichholz dazulegen'],
-        ['button', 'Register 1: 1 Streichholz, ein Streichholz dazulegen'],
-        ['button', 'Register 2: 0 Streichhölzer, ein Streichholz dazulegen'],
-        ['image', 'Register 3: 5 Streichhölzer'], ['image', 'Register 1: 1 Streichholz'],
-        ['slider', 'Geschwindigkeit'], ['textbox', 'Hilfe'], ['menu', 'Befehle'],
-        ['menuitem', 'isz'], ['button', 'Speichern'], ['button', 'Laden'], ['button', 'Einzelschritt'],
-        ['button', 'Start'], ['button', 'Rücksetzen'], ['button', 'helpaus'],
-    ];
-    for (const [role, name] of expected)
-        assert.ok(has(nodes, role, name), `${role} "${name}"`);
-    const row1 = nodes.filter((n) => n.name.startsWith('Zeile 1,'));
-    assert.ok(row1.length >= 2 && row1.every((n) => n.description === 'Zeiger steht hier'));
-    assert.ok(nodes.filter((n) => n.name.startsWith('Zeile 2,')).every((n) => n.description === ''));
+    await expectAccessible(page, [
+        ['#ProgramCell3', 'textbox', 'Zeile 3, Befehl'], ['#ProgramCell34', 'textbox', 'Zeile 3, Operand'],
+        ['#ProgramCell31', 'textbox', 'Zeile 31, Befehl'],
+        ['#RegisterNumberButton3', 'button', 'Register 3'], ['#RegisterNumberButton8', 'button', 'Register 8'],
+        ['#RegisterCountButton3', 'button', 'Register 3: 5 Streichhölzer, ein Streichholz dazulegen'],
+        ['#RegisterCountButton1', 'button', 'Register 1: 1 Streichholz, ein Streichholz dazulegen'],
+        ['#RegisterCountButton2', 'button', 'Register 2: 0 Streichhölzer, ein Streichholz dazulegen'],
+        ['#RegisterBox3', 'img', 'Register 3: 5 Streichhölzer'], ['#RegisterBox1', 'img', 'Register 1: 1 Streichholz'],
+        ['#SpeedBar', 'slider', 'Geschwindigkeit'], ['#HelpPanel', 'textbox', 'Hilfe'],
+        ['#opcodeMenu', 'menu', 'Befehle'], ['#OpcodeIsz', 'menuitem', 'isz'],
+        ['#SaveButton', 'button', 'Speichern'], ['#LoadButton', 'button', 'Laden'],
+        ['#StepButton', 'button', 'Einzelschritt'], ['#StartStopButton', 'button', 'Start'],
+        ['#ResetButton', 'button', 'Rücksetzen'], ['#HelpButton', 'button', 'helpaus'],
+    ]);
+    // The pointer's row is described as such; WebDriver reads names, not descriptions.
+    if (engine === 'chromium') {
+        for (const cell of [1, 1 + kRows])
+            assert.equal((await accessible(page, `#ProgramCell${cell}`)).description, 'Zeiger steht hier');
+        for (const cell of [2, 2 + kRows])
+            assert.equal((await accessible(page, `#ProgramCell${cell}`)).description, '');
+    }
 
     // Below zero, and the report box by its title.
     await page.keyboard.press('Escape');
     await typeProgram(page, [['dec', '4'], ['x', '']]);
     await page.click('#StepButton');
-    assert.ok(has(await tree(page), 'image', 'Register 4: minus 1 Streichholz'));
+    await expectAccessible(page, [['#RegisterBox4', 'img', 'Register 4: minus 1 Streichholz']]);
     await page.click('#StepButton');
     await page.waitForSelector('#report[open]');
-    assert.ok(has(await tree(page), 'dialog', 'Zindel -Computer'));
+    await expectAccessible(page, [['#report', 'dialog', 'Zindel -Computer']]);
+});
+
+// Until the bar first moves the machine steps at its first interval, not at the bar's value.
+test('the speed bar is described by the time a step takes', async () => {
+    const page = await openPage(browser);
+    const described = async () => (engine === 'chromium'
+        ? (await accessible(page, '#SpeedBar')).description
+        : page.getAttribute('#SpeedBar', 'aria-description'));
+    assert.equal(await page.getAttribute('#SpeedBar', 'aria-valuenow'), '100');
+    assert.equal(await described(), '55 Millisekunden je Schritt');
+    await page.focus('#SpeedBar');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await described(), '120 Millisekunden je Schritt');
+    await page.keyboard.press('Home');
+    assert.equal(await described(), '50 Millisekunden je Schritt');
 });
 
 test('what changed is announced as the window announces it', async () => {
@@ -124,10 +145,12 @@ test('the whole exercise goes by keyboard, in the window\'s focus order, with a 
     for (let i = 0; i < 14; ++i)
         await page.keyboard.press('Enter');
     assert.deepEqual(await counts(page), [0, 0, 0, 0, 0, 2, 0, 0]);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });
 
-test('at 200 % zoom every control can be reached and used', async () => {
+test('at 200 % zoom every control can be reached and used', async (t) => {
+    if (cannot.pixelRatio)
+        t.diagnostic(cannot.pixelRatio);
     const page = await openPage(browser, { width: 512, height: 384, deviceScaleFactor: 2 });
     const scroll = await page.evaluate(() => [document.scrollingElement.scrollWidth > innerWidth,
                                                document.scrollingElement.scrollHeight > innerHeight]);

@@ -5,15 +5,16 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
 import {
-    counts, instruction, kRows, launch, openPage, operand, reportOpen, root, tempDir, typeProgram,
-    zindelRun,
+    chooseFile, clickDownload, closePages, counts, instruction, kRows, launch, openPage, operand,
+    reportOpen, root, scriptErrors, tempDir, typeProgram, zindelRun,
 } from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
 
 // A page where saving downloads the file, as in a browser without a save dialog.
@@ -23,17 +24,8 @@ async function openDownloadingPage() {
     return page;
 }
 
-async function load(page, file) {
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#LoadButton')]);
-    await chooser.setFiles(file);
-}
-
-async function saveByDownload(page, dir) {
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#SaveButton')]);
-    const file = path.join(dir, download.suggestedFilename());
-    await download.saveAs(file);
-    return file;
-}
+const load = (page, file) => chooseFile(page, file);
+const saveByDownload = (page, dir) => clickDownload(page, '#SaveButton', dir);
 
 // The 93 cell texts of a file with CR LF after every line, in the file's order.
 function fileCells(bytes) {
@@ -58,7 +50,7 @@ test('a sample loads into the cells and saves to the same bytes', async (t) => {
         assert.equal(path.basename(saved), name);
         assert.ok(fs.readFileSync(saved).equals(fs.readFileSync(sample)), name);
     }
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });
 
 test('a typed program saves as Windows-1252 with CR LF and runs in zindel-run', async (t) => {
@@ -111,7 +103,30 @@ test('the save dialog gets the program, its name may have umlauts, and cancellin
     assert.equal(await page.evaluate(() => window.written.length), 1);
     assert.equal(await reportOpen(page), false);
     assert.equal(await page.inputValue(instruction(1)), 'inc');
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+// A write the browser refuses gets the window's message for the same failure: a full disk is the
+// system's own number, as the window gives it.
+test('a save that fails says what the window says of the same failure', async () => {
+    const page = await openPage(browser);
+    for (const [error, message] of [['QuotaExceededError', 'I/O error 112.'],
+                                    ['NotAllowedError', 'File access denied.']]) {
+        await page.evaluate((name) => {
+            window.showSaveFilePicker = async () => ({
+                name: 'voll.zdl',
+                createWritable: async () => ({
+                    write: async () => { throw new DOMException('kein Platz', name); },
+                    close: async () => {},
+                }),
+            });
+        }, error);
+        await page.click('#SaveButton');
+        await page.waitForSelector('#report[open]');
+        assert.equal(await page.textContent('#reportText'), message, error);
+        await page.click('#reportOk');
+    }
+    assert.deepEqual(await scriptErrors(page), []);
 });
 
 // The window reads whatever a file holds as cell texts; the failure comes with the step, as
@@ -153,5 +168,5 @@ test('a file that is not a program, a huge one and a dropped one load as the win
     assert.equal(await page.inputValue(operand(1)), '7');
     assert.equal(await page.inputValue(`#ProgramCell${2 * kRows + 1}`), '');
     assert.equal(page.url(), url);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });

@@ -3,12 +3,15 @@
 // (ZINDEL_SEED repeats it, ZINDEL_MONKEY_SECONDS sets the length): no script error, and the page
 // still answers afterwards.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
-import { counts, launch, openPage, pointerRow } from './helpers.mjs';
+import {
+    cannot, closePages, counts, launch, openPage, pointerRow, scriptErrors,
+} from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
 
 test('random input raises no script error and leaves the page working', async () => {
@@ -27,9 +30,10 @@ test('random input raises no script error and leaves the page working', async ()
     page.on('download', (d) => d.cancel().catch(() => {}));
 
     const keys = ['Tab', 'Shift+Tab', 'Enter', 'Space', 'Escape', 'ArrowLeft', 'ArrowRight',
-                  'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', 'ContextMenu',
-                  'Shift+F10', 'Backspace', 'Delete', 'Control+z', 'Control+a', 'i', 'n', 'c',
-                  'd', 'e', 'j', 'm', 'p', 's', 't', 'z', '1', '2', '3', '9', '-'];
+                  'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End', 'Shift+F10',
+                  'Backspace', 'Delete', 'Control+z', 'Control+a', 'i', 'n', 'c', 'd', 'e', 'j',
+                  'm', 'p', 's', 't', 'z', '1', '2', '3', '9', '-',
+                  ...(cannot.contextMenuKey ? [] : ['ContextMenu'])];
     const end = Date.now() + seconds * 1000;
     let actions = 0;
     while (Date.now() < end) {
@@ -59,7 +63,7 @@ test('random input raises no script error and leaves the page working', async ()
             await page.waitForTimeout(pick(1600));
     }
     console.log(`${actions} actions`);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 
     // Still working: whatever is open is closed, and a reset empties every register.
     for (let i = 0; i < 3 && await page.$eval('#report', (d) => d.open); ++i) {
@@ -72,5 +76,5 @@ test('random input raises no script error and leaves the page working', async ()
     await page.click('#ResetButton');
     assert.deepEqual(await counts(page), [0, 0, 0, 0, 0, 0, 0, 0]);
     assert.equal(await pointerRow(page), 1);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });

@@ -4,12 +4,15 @@
 // stacked one under the other in the order test_picture.cpp paints them.
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
-import { launch, openPage, readPng, root, typeProgram } from './helpers.mjs';
+import {
+    closePages, launch, openPage, readPng, root, scriptErrors, typeProgram,
+} from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
 
 const recorded = (name) => readPng(path.join(root, 'tests/data/pictures', name));
@@ -87,7 +90,7 @@ test('the boxes are the pictures the window shows, at three screen sizes', async
         await page.click('#ResetButton');
         await expectRecorded('reset again');
         assert.equal(state * h, picture.height);
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(await scriptErrors(page), []);
         await page.context().close();
     }
 });

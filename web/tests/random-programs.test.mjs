@@ -6,12 +6,16 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
-import { counts, kRows, launch, openPage, pointerRow, tempDir, zindelRun } from './helpers.mjs';
+import {
+    chooseFile, closePages, counts, kRows, launch, openPage, pointerRow, scriptErrors, tempDir,
+    zindelRun,
+} from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
 
 // A small generator with a seed, so a failing run can be repeated.
@@ -65,8 +69,7 @@ test('random programs end in the page as in zindel-run', async (t) => {
         const traced = run.stdout.match(/^step=\d+ row=(\d+)/gm);
         const what = `seed ${seed}, program ${n}`;
 
-        const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#LoadButton')]);
-        await chooser.setFiles(file);
+        await chooseFile(page, file);
         // Loading is asynchronous: wait until the grid shows the whole file.
         const lines = bytes.toString('latin1').split('\r\n');
         await page.waitForFunction((lines) => lines.slice(0, 3 * 31).every((line, i) =>
@@ -99,5 +102,5 @@ test('random programs end in the page as in zindel-run', async (t) => {
         }
     }
     console.log(`${failures} of 40 programs failed a step`);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });

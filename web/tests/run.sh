@@ -1,10 +1,29 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Runs the browser edition's tests on build-web/zindel.html, opened from disk in Debian's
-# headless Chromium, with the pinned driver; home and temporary files in a folder of their own.
+# Runs the browser edition's tests on build-web/zindel.html, opened from disk, in each engine a
+# class uses: Debian's headless Chromium, Debian's Firefox ESR headless, and WebKitGTK (the engine
+# of every iPad browser) on an X server of its own. Home and temporary files lie in a folder of
+# their own for each engine.
+#
+#   sh web/tests/run.sh [ENGINE...]     chromium, firefox and webkit unless named
 set -eu
 cd "$(dirname "$0")/.."
 npm ci --no-audit --no-fund --loglevel=error
-scratch=$(mktemp -d /tmp/zindel-web-tests-XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
-HOME="$scratch" TMPDIR="$scratch" node --test tests/*.test.mjs
+engines=${*:-chromium firefox webkit}
+failed=""
+for engine in $engines; do
+    echo "== $engine"
+    scratch=$(mktemp -d /tmp/zindel-web-tests-XXXXXX)
+    case "$engine" in
+    webkit) display="sh ../tests/with-x.sh --screen 1600x1200x24 --" ;;
+    *) display="" ;;
+    esac
+    # shellcheck disable=SC2086 # the display wrapper is words
+    HOME="$scratch" TMPDIR="$scratch" ZINDEL_ENGINE="$engine" \
+        $display node --test --test-concurrency=1 tests/*.test.mjs || failed="$failed $engine"
+    rm -rf "$scratch"
+done
+if [ -n "$failed" ]; then
+    echo "browser tests failed in:$failed" >&2
+    exit 1
+fi

@@ -4,14 +4,16 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
 import {
-    counts, instruction, kRows, launch, openPage, operand, pointerRow, reportOpen, root, typeProgram,
+    cannot, closePages, counts, instruction, launch, longPress, openPage, openTab, operand,
+    pointerRow, reportOpen, root, scriptErrors, tap, typeProgram, wheelNotch,
 } from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
 
 test('typed rows are what the step reads, and a count button adds a match', async () => {
@@ -36,7 +38,7 @@ test('typed rows are what the step reads, and a count button adds a match', asyn
     await page.click('#ResetButton');
     assert.deepEqual(await counts(page), [0, 0, 0, 0, 0, 0, 0, 0]);
     assert.equal(await pointerRow(page), 1);
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });
 
 test('a run at 50 ms goes 20 steps a second and Stopp halts it', async () => {
@@ -99,10 +101,10 @@ test('a failing step reports once, and the run waits a grace after the report', 
     const second = await page.evaluate(() => performance.now());
     assert.ok(second - first >= 1400 && second - first < 4000, `${second - first} ms between reports`);
     assert.equal(await page.textContent('#reportText'), "'y' is not a valid integer value.");
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });
 
-test('the opcode menu opens on instruction cells by mouse, key and long press', async () => {
+test('the opcode menu opens on instruction cells by mouse, key and long press', async (t) => {
     const page = await openPage(browser, { hasTouch: true });
     const menuItems = () => page.$$eval('#opcodeMenu [role=menuitem]', (items) => items.map((i) => i.textContent));
     await page.click(instruction(3), { button: 'right' });
@@ -114,9 +116,21 @@ test('the opcode menu opens on instruction cells by mouse, key and long press', 
 
     // By keyboard: the context-menu key, the arrows and Enter; Escape leaves the cell as it was.
     await page.focus(instruction(1));
-    await page.keyboard.press('ContextMenu');
+    if (cannot.contextMenuKey) {
+        t.diagnostic(cannot.contextMenuKey);
+        await page.keyboard.press('Shift+F10');
+    } else {
+        await page.keyboard.press('ContextMenu');
+    }
     assert.equal(await page.isVisible('#opcodeMenu'), true);
-    await page.keyboard.press('ArrowDown');
+    // Up from the first item goes round to the last, and on up; down from the last to the first.
+    const chosen = () => page.evaluate(() => document.activeElement.textContent);
+    for (const [key, item] of [['ArrowUp', 'stp'], ['ArrowUp', 'jmp'], ['ArrowDown', 'stp'],
+                               ['ArrowDown', 'dec'], ['End', 'stp'], ['Home', 'dec'],
+                               ['ArrowDown', 'inc']]) {
+        await page.keyboard.press(key);
+        assert.equal(await chosen(), item, key);
+    }
     await page.keyboard.press('Enter');
     assert.equal(await page.inputValue(instruction(1)), 'inc');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'ProgramCell1');
@@ -133,18 +147,20 @@ test('the opcode menu opens on instruction cells by mouse, key and long press', 
     assert.equal(await page.isVisible('#opcodeMenu'), false);
 
     // A long press on a touch screen, which has no right button; a tap is a click.
-    const session = await page.context().newCDPSession(page);
-    const box = await page.$eval(instruction(5), (e) => {
-        const r = e.getBoundingClientRect();
-        return { x: r.left + 10, y: r.top + 10 };
-    });
-    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [box] });
-    await page.waitForTimeout(800);
-    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    if (cannot.longPress) {
+        t.diagnostic(cannot.longPress);
+        await page.click(instruction(5), { button: 'right' });
+    } else {
+        const [x, y] = await page.$eval(instruction(5), (e) => {
+            const r = e.getBoundingClientRect();
+            return [r.left + 10, r.top + 10];
+        });
+        await longPress(page, x, y);
+    }
     assert.equal(await page.isVisible('#opcodeMenu'), true);
-    await page.tap('#OpcodeJmp');
+    await tap(page, '#OpcodeJmp');
     assert.equal(await page.inputValue(instruction(5)), 'jmp');
-    assert.deepEqual(page.errors, []);
+    assert.deepEqual(await scriptErrors(page), []);
 });
 
 test('Hilfe! shows the help panel, which keeps what is written into it', async () => {
@@ -192,25 +208,21 @@ test('the speed bar moves by keys, arrows, groove and wheel as the window\'s doe
     await page.mouse.click(x + 60, y); // the groove right of the thumb: a page
     assert.equal(await value(), 150);
     await page.mouse.move(x + 40, y);
-    await page.mouse.wheel(0, 100); // towards the user: slower
+    await page.mouse.wheel(0, wheelNotch); // towards the user: slower
     assert.equal(await value(), 170);
-    await page.mouse.wheel(0, -100);
-    await page.mouse.wheel(0, -100);
+    await page.mouse.wheel(0, -wheelNotch);
+    await page.mouse.wheel(0, -wheelNotch);
     assert.equal(await value(), 130);
 });
 
 test('a second tab with the same page is a machine of its own', async () => {
     const first = await openPage(browser);
-    const second = await first.context().newPage();
-    second.errors = [];
-    second.on('pageerror', (e) => second.errors.push(e.message));
-    await second.goto(first.url());
-    await second.waitForSelector('html[data-ready]');
+    const second = await openTab(first.context(), first.url());
     await typeProgram(first, [['inc', '2']]);
     await first.click('#StepButton');
     await second.click('#RegisterCountButton5');
     assert.deepEqual(await counts(first), [0, 1, 0, 0, 0, 0, 0, 0]);
     assert.deepEqual(await counts(second), [0, 0, 0, 0, 1, 0, 0, 0]);
     assert.equal(await second.inputValue(instruction(1)), 'stp');
-    assert.deepEqual([...first.errors, ...second.errors], []);
+    assert.deepEqual([...await scriptErrors(first), ...await scriptErrors(second)], []);
 });

@@ -2,12 +2,15 @@
 // The page's controls where the desktop window has them, at the three screen sizes, with the
 // window's worked numbers as the oracle.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { after, afterEach, before, test } from 'node:test';
 
-import { counts, kRows, launch, openPage, pointerRow, rectOf } from './helpers.mjs';
+import {
+    closePages, counts, kRows, launch, openPage, pointerRow, rectOf, scriptErrors,
+} from './helpers.mjs';
 
 let browser;
 before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
 after(() => browser.close());
 
 // Where a cell stands inside the grid, which scrolls in its frame.
@@ -54,7 +57,7 @@ test('the machine area follows the worked numbers at 1024 x 768 and 800 x 600', 
         assert.deepEqual(await inGrid(page, '#PointerSquare'), [s.ellipse + 184, 8, 9, 9], what);
         assert.deepEqual(await inGrid(page, '#PointerPost'), [s.ellipse + 64, 5, 9, 17], what);
         assert.deepEqual(await inGrid(page, '#PointerBar'), [s.ellipse + 128, 5, 57, 9], what);
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(await scriptErrors(page), []);
         await page.context().close();
     }
 });
