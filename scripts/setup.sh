@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what a fresh Debian 12 machine lacks and builds the simulator into build/. Emscripten
 # is for the browser edition (scripts/web.sh); Chromium, Firefox ESR and WebKitGTK's WebDriver
-# with its MiniBrowser are the engines its tests run in.
+# with its MiniBrowser are the engines its tests run in; Orca is the screen reader that hears
+# the page.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,7 @@ PACKAGES="build-essential cmake qt6-base-dev qt6-qpa-plugins qt6-translations-l1
 libgtest-dev libzip-dev libfontconfig-dev \
 xvfb xauth x11-utils libx11-dev libxtst-dev openbox weston qt6-wayland imagemagick \
 desktop-file-utils dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 \
-emscripten binaryen chromium firefox-esr webkit2gtk-driver $*"
+emscripten binaryen chromium firefox-esr webkit2gtk-driver orca $*"
 # The browser tests' driver runs on Node with npm. Debian's nodejs conflicts with its npm where
 # another Node is installed: the Node and npm that are there are used, Debian's only where none
 # is.

@@ -67,7 +67,7 @@ test('every control has the window\'s German name', async (t) => {
     await expectAccessible(page, [['#RegisterBox4', 'img', 'Register 4: minus 1 Streichholz']]);
     await page.click('#StepButton');
     await page.waitForSelector('#report[open]');
-    await expectAccessible(page, [['#report', 'dialog', 'Zindel -Computer']]);
+    await expectAccessible(page, [['#report', 'alertdialog', 'Zindel -Computer']]);
 });
 
 // Until the bar first moves the machine steps at its first interval, not at the bar's value.

@@ -23,6 +23,17 @@ for engine in $engines; do
         $display node --test --test-concurrency=1 tests/*.test.mjs || failed="$failed $engine"
     rm -rf "$scratch"
 done
+# A screen reader hears the page: Orca and a Chromium with a window, on an X server and a
+# D-Bus session of their own.
+case " $engines " in
+*" chromium "*)
+    echo "== orca"
+    scratch=$(mktemp -d /tmp/zindel-web-tests-XXXXXX)
+    HOME="$scratch" TMPDIR="$scratch" sh ../tests/with-x.sh -- dbus-run-session -- \
+        node --test tests/orca/*.test.mjs || failed="$failed orca"
+    rm -rf "$scratch"
+    ;;
+esac
 if [ -n "$failed" ]; then
     echo "browser tests failed in:$failed" >&2
     exit 1
