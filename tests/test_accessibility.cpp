@@ -3,6 +3,7 @@
 // control, in the words of the window.
 #include "Accessibility.h"
 #include "AccessibleWindow.h"
+#include "Wording.h"
 
 #include <QMenu>
 
@@ -23,7 +24,7 @@ TEST(AccessibleTexts, CountsReadAsMatches) {
                  {"x", "x"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
-        EXPECT_EQ(MatchesText(c.caption), QString::fromUtf8(c.spoken));
+        EXPECT_EQ(MatchesText(c.caption), c.spoken);
     }
     EXPECT_EQ(RegisterBoxName(3, "5"), "Register 3: 5 Streichhölzer");
     EXPECT_EQ(CountButtonName(3, "1"), "Register 3: 1 Streichholz, ein Streichholz dazulegen");
@@ -110,8 +111,7 @@ TEST_F(AccessibleWindowTest, EveryControlHasItsNameRoleValueAndState) {
                   c.value);
         EXPECT_EQ(iface->state().focusable, c.focusable);
     }
-    EXPECT_EQ(Of(Named("SpeedBar"))->text(QAccessible::Description),
-              "55 Millisekunden je Schritt");
+    EXPECT_EQ(Of(Named("SpeedBar"))->text(QAccessible::Description), "55 Millisekunden je Schritt");
     qobject_cast<QScrollBar*>(Named("SpeedBar"))->setValue(120);
     EXPECT_EQ(Of(Named("SpeedBar"))->text(QAccessible::Description),
               "120 Millisekunden je Schritt");

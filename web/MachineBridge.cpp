@@ -6,11 +6,13 @@
 #include "BoxPainting.h"
 #include "Cp1252.h"
 #include "Failures.h"
+#include "FileErrors.h"
 #include "Layout.h"
 #include "Machine.h"
-#include "PosixFile.h"
+#include "PointerFigures.h"
 #include "ProgramFile.h"
 #include "RunControl.h"
+#include "Wording.h"
 
 #include <emscripten/emscripten.h>
 
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,8 +32,13 @@ namespace {
 // What the page applies, five numbers a change: kind, then what the kind needs.
 enum class Change : std::int32_t { Cell = 1, Register = 2, Pointer = 3 };
 
-// The pictures the page can ask for: the eight boxes, then the pointer's figures.
-enum PictureId { kFirstBox = 1, kEllipse = 9, kPost, kBar, kSquare, kPictures };
+// The pictures the page can ask for: the eight boxes, then the pointer's figures in their
+// table's order.
+enum PictureId : int {
+    kFirstBox = 1,
+    kFirstFigure = kFirstBox + kRegisters,
+    kPictures = kFirstFigure + int(kPointerFigures.size())
+};
 
 // A failure as the report box shows it: the message's start stands for a very long one.
 std::string ReportText(const Exception& failure) {
@@ -42,6 +50,135 @@ std::string ReportText(const Exception& failure) {
     return text + ".";
 }
 
+// JSON written member by member into one string; a table of names and values each, so that
+// the writing is a few loops rather than a call for every member.
+class JsonWriter {
+public:
+    JsonWriter& Open(char bracket) {
+        Separate();
+        text_ += bracket;
+        first_ = true;
+        return *this;
+    }
+    JsonWriter& Close(char bracket) {
+        text_ += bracket;
+        first_ = false;
+        return *this;
+    }
+    JsonWriter& Name(std::string_view name) {
+        String(name);
+        text_ += ':';
+        first_ = true;
+        return *this;
+    }
+    JsonWriter& Number(int number) {
+        Separate();
+        text_ += std::to_string(number);
+        return *this;
+    }
+    // UTF-8 passes; quotes, backslashes and control characters are escaped.
+    JsonWriter& String(std::string_view string) {
+        Separate();
+        text_ += '"';
+        for (const char c : string) {
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                constexpr char kHex[] = "0123456789abcdef";
+                text_ += "\\u00";
+                text_ += kHex[(c >> 4) & 0xF];
+                text_ += kHex[c & 0xF];
+            } else {
+                text_ += c;
+            }
+        }
+        text_ += '"';
+        return *this;
+    }
+    std::string Text() && { return std::move(text_); }
+
+private:
+    void Separate() {
+        if (!first_)
+            text_ += ',';
+        first_ = false;
+    }
+
+    std::string text_;
+    bool first_ = true;
+};
+
+std::string Description(const Layout& l) {
+    using Cause = MachineObserver::Cause;
+    const std::pair<std::string_view, int> counts[] = {
+        {"rows", kRows},
+        {"registers", kRegisters},
+        {"firstInterval", static_cast<int>(RunControl::kFirstInterval.count())},
+    };
+    const std::pair<std::string_view, Layout::Rect Layout::*> rects[] = {
+        {"boxPanel", &Layout::boxPanel},
+        {"numberPanel", &Layout::numberPanel},
+        {"countPanel", &Layout::countPanel},
+    };
+    const std::pair<std::string_view, int Layout::*> lengths[] = {
+        {"boxLeft", &Layout::boxLeft},           {"boxWidth", &Layout::boxWidth},
+        {"rowHeight", &Layout::rowHeight},       {"numberLeft", &Layout::numberLeft},
+        {"numberWidth", &Layout::numberWidth},   {"countLeft", &Layout::countLeft},
+        {"countWidth", &Layout::countWidth},     {"gridLeft", &Layout::gridLeft},
+        {"gridTop", &Layout::gridTop},           {"instructionWidth", &Layout::instructionWidth},
+        {"operandWidth", &Layout::operandWidth}, {"rowNumberWidth", &Layout::rowNumberWidth},
+        {"gridRight", &Layout::gridRight},
+    };
+    const std::pair<std::string_view, int> causes[] = {
+        {"step", static_cast<int>(Cause::Step)},
+        {"countButton", static_cast<int>(Cause::CountButton)},
+        {"reset", static_cast<int>(Cause::Reset)},
+    };
+    const std::pair<std::string_view, int> changes[] = {
+        {"cell", static_cast<int>(Change::Cell)},
+        {"register", static_cast<int>(Change::Register)},
+        {"pointer", static_cast<int>(Change::Pointer)},
+    };
+
+    JsonWriter json;
+    json.Open('{');
+    for (const auto& [name, count] : counts)
+        json.Name(name).Number(count);
+    json.Name("layout").Open('{');
+    for (const auto& [name, rect] : rects) {
+        const Layout::Rect& r = l.*rect;
+        json.Name(name).Open('[').Number(r.left).Number(r.top).Number(r.width).Number(r.height);
+        json.Close(']');
+    }
+    for (const auto& [name, length] : lengths)
+        json.Name(name).Number(l.*length);
+    json.Name("rowTops").Open('[');
+    for (const int top : l.rowTops)
+        json.Number(top);
+    json.Close(']').Close('}');
+    json.Name("pointer").Open('[');
+    for (std::size_t i = 0; i < kPointerFigures.size(); ++i) {
+        const PointerFigure& f = kPointerFigures[i];
+        json.Open('{').Name("picture").Number(static_cast<int>(kFirstFigure + i));
+        json.Name("name").String(f.name).Name("left").Number(f.left).Name("down").Number(f.down);
+        json.Close('}');
+    }
+    json.Close(']').Name("opcodes").Open('[');
+    for (const std::string_view word : kOpcodeMenuWords)
+        json.String(word);
+    json.Close(']');
+    json.Name("helpText").String(kHelpText).Name("pointerHere").String(kPointerHere);
+    for (const auto& [group, members] :
+         {std::pair{"causes", std::span(causes)}, std::pair{"changes", std::span(changes)}}) {
+        json.Name(group).Open('{');
+        for (const auto& [name, number] : members)
+            json.Name(name).Number(number);
+        json.Close('}');
+    }
+    return std::move(json.Close('}')).Text();
+}
+
 class Bridge : private MachineObserver, private FailureReport {
 public:
     Bridge(int width, int height, Colour face)
@@ -50,10 +187,10 @@ public:
         const Picture box = NewBoxPicture(layout_.boxWidth, layout_.rowHeight, face);
         for (int i = 0; i < kRegisters; ++i)
             pictures_[kFirstBox + i] = box;
-        pictures_[kEllipse] = FigurePicture(193, 17, Figure::Ellipse, colour::kLime);
-        pictures_[kPost] = FigurePicture(9, 17, Figure::Rectangle, colour::kWhite);
-        pictures_[kBar] = FigurePicture(57, 9, Figure::Rectangle, colour::kWhite);
-        pictures_[kSquare] = FigurePicture(9, 9, Figure::Rectangle, colour::kWhite);
+        for (std::size_t i = 0; i < kPointerFigures.size(); ++i) {
+            const PointerFigure& f = kPointerFigures[i];
+            pictures_[kFirstFigure + i] = FigurePicture(f.width, f.height, f.figure, f.brush);
+        }
         machine_.AddObserver(*this);
     }
 
@@ -123,7 +260,6 @@ std::unique_ptr<Bridge> bridge;
 std::vector<char> input; // bytes the page writes for the next call
 std::string output;      // text or bytes the page reads after a call
 std::vector<std::uint8_t> rgba;
-std::vector<std::int32_t> numbers; // the layout, flattened
 
 } // namespace
 
@@ -138,20 +274,29 @@ EMSCRIPTEN_KEEPALIVE void zw_start(int width, int height, std::uint32_t face) {
     bridge = std::make_unique<Bridge>(width, height, face);
 }
 
-// The layout in this order: boxPanel, numberPanel, countPanel (left, top, width, height each), row
-// margin, box left, box width, row height, the eight row tops, number left and width, count
-// left and width, grid left and top, instruction, operand and row-number width, grid right.
-EMSCRIPTEN_KEEPALIVE const std::int32_t* zw_layout() {
-    const Layout& l = bridge->LayoutNumbers();
-    numbers.clear();
-    for (const Layout::Rect& r : {l.boxPanel, l.numberPanel, l.countPanel})
-        numbers.insert(numbers.end(), {r.left, r.top, r.width, r.height});
-    numbers.insert(numbers.end(), {l.rowMargin, l.boxLeft, l.boxWidth, l.rowHeight});
-    numbers.insert(numbers.end(), l.rowTops.begin(), l.rowTops.end());
-    numbers.insert(numbers.end(),
-                   {l.numberLeft, l.numberWidth, l.countLeft, l.countWidth, l.gridLeft, l.gridTop,
-                    l.instructionWidth, l.operandWidth, l.rowNumberWidth, l.gridRight});
-    return numbers.data();
+// What the page needs to know to build the window, as JSON: the grid's and the registers' sizes,
+// the layout for this screen, the pointer's figures and their pictures, the opcode menu, the
+// help text, the pointer row's description, the first interval, and the numbers of the causes
+// and kinds of change in zw_changes.
+EMSCRIPTEN_KEEPALIVE void zw_describe() {
+    output = Description(bridge->LayoutNumbers());
+}
+
+// What a screen reader hears, as the window says it, in the output.
+EMSCRIPTEN_KEEPALIVE void zw_register_box_name(int reg, std::int32_t count) {
+    output = RegisterBoxName(reg, std::to_string(count));
+}
+EMSCRIPTEN_KEEPALIVE void zw_count_button_name(int reg, std::int32_t count) {
+    output = CountButtonName(reg, std::to_string(count));
+}
+EMSCRIPTEN_KEEPALIVE void zw_number_button_name(int reg) {
+    output = NumberButtonName(reg);
+}
+EMSCRIPTEN_KEEPALIVE void zw_pointer_announcement(int row) {
+    output = PointerAnnouncement(row);
+}
+EMSCRIPTEN_KEEPALIVE void zw_speed_description(int milliseconds) {
+    output = SpeedDescription(milliseconds);
 }
 
 // A buffer of size bytes for the page to write the argument of the next call into.
@@ -224,17 +369,10 @@ EMSCRIPTEN_KEEPALIVE void zw_report_closed() {
 // reported as the window reports the same failure, with the code of its errno value.
 EMSCRIPTEN_KEEPALIVE int zw_fail_file() {
     const std::string name(input.data(), input.size());
-    return bridge->Guard([&name] {
-        // A browser names no folder: what went away is the file itself.
-        if (name == "NotFoundError")
-            throw EInOutError(2);
-        throw EInOutError(FileErrorCode(name == "QuotaExceededError" ? ENOSPC : EACCES, {}));
-    });
-}
-
-// The run timer's interval until the speed bar first moves, in milliseconds.
-EMSCRIPTEN_KEEPALIVE int zw_first_interval() {
-    return static_cast<int>(RunControl::kFirstInterval.count());
+    const int error = name == "NotFoundError"        ? ENOENT
+                      : name == "QuotaExceededError" ? ENOSPC
+                                                     : EACCES;
+    return bridge->Guard([error] { throw EInOutError(Win32FileCode(error)); });
 }
 
 // The program file's bytes in the output.

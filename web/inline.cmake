@@ -1,18 +1,31 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the page with its scripts inside: OUTPUT from TEMPLATE, whose markers @MACHINE_JS@,
-# @PAGE_JS@ and @MACHINE_WASM@ are replaced by the files MACHINE_JS and PAGE_JS and by the
+# @PAGE_JS@ and @MACHINE_WASM@ are replaced by the file MACHINE_JS, by the page's modules
+# PAGE_JS (a comma-separated list, in order) in one strict function of their own, and by the
 # WebAssembly MACHINE_WASM in base64.
 cmake_minimum_required(VERSION 3.25)
 file(READ ${TEMPLATE} html)
-foreach(part MACHINE_JS PAGE_JS)
-  file(READ ${${part}} script)
-  # A script that closed its own element early would end the page's script there.
+
+# A script that closed its own element early would end the page's script there.
+function(read_script file into)
+  file(READ ${file} script)
   string(FIND "${script}" "</script" closing)
   if(NOT closing EQUAL -1)
-    message(FATAL_ERROR "${${part}} contains </script and cannot be inlined")
+    message(FATAL_ERROR "${file} contains </script and cannot be inlined")
   endif()
-  string(REPLACE "@${part}@" "${script}" html "${html}")
+  set(${into} "${script}" PARENT_SCOPE)
+endfunction()
+
+read_script(${MACHINE_JS} machine)
+string(REPLACE "@MACHINE_JS@" "${machine}" html "${html}")
+string(REPLACE "," ";" modules "${PAGE_JS}")
+set(page "(() => {\n'use strict';\n")
+foreach(module IN LISTS modules)
+  read_script(${module} script)
+  string(APPEND page "${script}")
 endforeach()
+string(APPEND page "})();\n")
+string(REPLACE "@PAGE_JS@" "${page}" html "${html}")
 execute_process(COMMAND base64 -w 0 ${MACHINE_WASM} OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
 if(failed OR wasm STREQUAL "")
   message(FATAL_ERROR "cannot encode ${MACHINE_WASM}")

@@ -2,6 +2,7 @@
 #include "Accessibility.h"
 
 #include "Unit1.h"
+#include "Wording.h"
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -17,7 +18,10 @@ namespace zindel {
 
 namespace {
 
-const QString kPointerHere = QStringLiteral("Zeiger steht hier");
+// The shared words, as the widgets hold them.
+QString Words(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 WindowAccessibility* AccessibilityOf(const QWidget& form) {
     return form.findChild<WindowAccessibility*>(QString(), Qt::FindDirectChildrenOnly);
@@ -74,12 +78,12 @@ public:
         const WindowAccessibility* window = Window();
         if (!window)
             return QAccessibleWidget::text(t);
-        const QString count = QString::number(window->Count(box_->Register()));
+        const std::string count = std::to_string(window->Count(box_->Register()));
         switch (t) {
         case QAccessible::Name:
-            return RegisterBoxName(box_->Register(), count);
+            return Words(RegisterBoxName(box_->Register(), count));
         case QAccessible::Value:
-            return MatchesText(count);
+            return Words(MatchesText(count));
         default:
             return QAccessibleWidget::text(t);
         }
@@ -139,28 +143,6 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
 
 } // namespace
 
-QString MatchesText(const QString& caption) {
-    bool number = false;
-    const qlonglong count = caption.toLongLong(&number);
-    if (!number)
-        return caption;
-    const qlonglong magnitude = std::llabs(count);
-    return (count < 0 ? QStringLiteral("minus ") : QString()) + QString::number(magnitude) +
-           (magnitude == 1 ? QStringLiteral(" Streichholz") : QStringLiteral(" Streichhölzer"));
-}
-
-QString RegisterBoxName(int reg, const QString& caption) {
-    return QStringLiteral("Register %1: %2").arg(reg).arg(MatchesText(caption));
-}
-
-QString CountButtonName(int reg, const QString& caption) {
-    return RegisterBoxName(reg, caption) + QStringLiteral(", ein Streichholz dazulegen");
-}
-
-QString PointerAnnouncement(int row) {
-    return QStringLiteral("Zeiger in Zeile %1").arg(row);
-}
-
 void InstallAccessibleInterfaces() {
     static const bool installed = [] {
         QAccessible::installFactory(&Factory);
@@ -177,9 +159,10 @@ WindowAccessibility::WindowAccessibility(const Machine& machine, const RunContro
 
     for (int reg = 1; reg <= kRegisters; ++reg) {
         if (QPushButton* number = controls_.numberButtons[reg - 1])
-            number->setAccessibleName(QStringLiteral("Register %1").arg(reg));
+            number->setAccessibleName(Words(NumberButtonName(reg)));
         if (QPushButton* count = controls_.countButtons[reg - 1])
-            count->setAccessibleName(CountButtonName(reg, QString::number(machine_.Register(reg))));
+            count->setAccessibleName(
+                Words(CountButtonName(reg, std::to_string(machine_.Register(reg)))));
     }
     for (int row = 1; row <= kRows; ++row) {
         const auto name = [&](int cell, const char* column) {
@@ -200,7 +183,7 @@ WindowAccessibility::WindowAccessibility(const Machine& machine, const RunContro
     QScrollBar& speed = *controls_.speed;
     speed.setAccessibleName(QStringLiteral("Geschwindigkeit"));
     const auto describeSpeed = [&speed](int interval) {
-        speed.setAccessibleDescription(QStringLiteral("%1 Millisekunden je Schritt").arg(interval));
+        speed.setAccessibleDescription(Words(SpeedDescription(interval)));
     };
     // What the machine does: its first interval is not the bar's value.
     describeSpeed(static_cast<int>(RunControl::kFirstInterval.count()));
@@ -208,7 +191,7 @@ WindowAccessibility::WindowAccessibility(const Machine& machine, const RunContro
 
     // The pointer stands at row 1 once the window is made.
     pointerRow_ = 1;
-    DescribePointerRow(pointerRow_, kPointerHere);
+    DescribePointerRow(pointerRow_, Words(kPointerHere));
 }
 
 void WindowAccessibility::NameHelpPanel(QWidget& memo) {
@@ -216,9 +199,9 @@ void WindowAccessibility::NameHelpPanel(QWidget& memo) {
 }
 
 void WindowAccessibility::RegisterChanged(int reg, std::int32_t from, std::int32_t to, Cause) {
-    const QString count = QString::number(to);
+    const std::string count = std::to_string(to);
     if (QPushButton* button = controls_.countButtons[reg - 1])
-        button->setAccessibleName(CountButtonName(reg, count));
+        button->setAccessibleName(Words(CountButtonName(reg, count)));
     if (Treg* box = controls_.boxes[reg - 1]) {
         QAccessibleValueChangeEvent valueChange(box, to);
         QAccessible::updateAccessibility(&valueChange);
@@ -226,18 +209,18 @@ void WindowAccessibility::RegisterChanged(int reg, std::int32_t from, std::int32
         QAccessible::updateAccessibility(&nameChange);
     }
     if (from != to)
-        Announce(RegisterBoxName(reg, count));
+        Announce(Words(RegisterBoxName(reg, count)));
 }
 
 void WindowAccessibility::PointerMoved(int row) {
     if (row != pointerRow_) {
         DescribePointerRow(pointerRow_, QString());
         pointerRow_ = row;
-        DescribePointerRow(pointerRow_, kPointerHere);
+        DescribePointerRow(pointerRow_, Words(kPointerHere));
     } else if (run_.Running()) {
         return;
     }
-    Announce(PointerAnnouncement(row));
+    Announce(Words(PointerAnnouncement(row)));
 }
 
 void WindowAccessibility::DescribePointerRow(int row, const QString& description) {

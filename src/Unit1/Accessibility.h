@@ -20,13 +20,6 @@ namespace zindel {
 class TEdit;
 class Treg;
 
-// What a screen reader says of the machine, in the words of the window. A count is spoken as
-// a number of matches; one below zero as "minus", so that "-1" is not read as a dash.
-QString MatchesText(const QString& caption);              // "5 Streichhölzer", "1 Streichholz"
-QString RegisterBoxName(int reg, const QString& caption); // "Register 3: 5 Streichhölzer"
-QString CountButtonName(int reg, const QString& caption); // and what a press does
-QString PointerAnnouncement(int row);                     // "Zeiger in Zeile 3"
-
 // The window for assistive technology: names for the controls, a description on the cells of
 // the pointer's row, and spoken announcements of what a step or a click changed. It adds
 // names, values and events only, never a pixel.

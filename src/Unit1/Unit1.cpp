@@ -7,6 +7,7 @@
 #include "HandlerGate.h"
 #include "ProgramFile.h"
 #include "TextCrossing.h"
+#include "Wording.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,25 +20,6 @@
 namespace zindel {
 
 namespace {
-
-// The help panel's text; the runs of blanks are part of it.
-const QString kHelpText = QStringLiteral(
-    "\n"
-    "Die Befehle des Zindel Computers:\n"
-    "\n"
-    "   jmp XX :   Setze Programmzähler auf Befehl Nr. XX         (jmp=jump).\n"
-    "               \n"
-    "   dec YY:   Entferne Streichholz aus Register Nr. YY         (dcrementiere)\n"
-    "                   und gehe zum nächsten Befehl.\n"
-    "\n"
-    "    inc YY:   Lege ein Streichholz in Register Nr. YY            (incrementiere)\n"
-    "                  und gehe zum nächsten Befehl.\n"
-    "\n"
-    "    isz YY:   Prüfe Register YY .                           (is zero ?)\n"
-    "                  Wenn es nicht leer ist, gehe zum nächsten Befehl,\n"
-    "                  wenn  es leer ist, zum übernächsten.\n"
-    "\n"
-    "    stp:          Stop!");
 
 // The bytes by which the system names a file.
 std::string FileNameBytes(const QString& name) {
@@ -100,9 +82,10 @@ TForm1::TForm1(FailureReport& report, QWidget* parent)
     ui.ProgramArea->verticalScrollBar()->setSingleStep(8);
     ui.ProgramArea->verticalScrollBar()->setTracking(false);
 
-    for (const char* name : {"Dec", "Inc", "Isz", "Jmp", "Stp"}) {
-        QAction* item = opcodeMenu_.addAction(QString::fromLatin1(name).toLower());
-        item->setObjectName(QStringLiteral("Opcode") + QString::fromLatin1(name));
+    for (const std::string_view word : kOpcodeMenuWords) {
+        const QString name = QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+        QAction* item = opcodeMenu_.addAction(name);
+        item->setObjectName(QStringLiteral("Opcode") + name.left(1).toUpper() + name.mid(1));
     }
     connect(&opcodeMenu_, &QMenu::triggered, this,
             [this](QAction* item) { Dispatch([this, item] { OpcodeChosen(item); }); });
@@ -372,7 +355,8 @@ TMemo& TForm1::HelpPanel() {
         helpPanel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         helpPanel_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         helpPanel_->setTabChangesFocus(true);
-        helpPanel_->setPlainText(kHelpText);
+        helpPanel_->setPlainText(
+            QString::fromUtf8(kHelpText.data(), static_cast<qsizetype>(kHelpText.size())));
         accessibility_->NameHelpPanel(*helpPanel_);
         // Its place in the design order: above the commands before it, below those after it.
         helpPanel_->stackUnder(ui.HelpButton);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PosixFile.h"
 
+#include "FileErrors.h"
+
 #include "Exceptions.h"
 
 #include <algorithm>
@@ -165,51 +167,13 @@ void SyncFolder(const std::string& folder, const std::string& path) {
 } // namespace
 
 int FileErrorCode(int error, const std::string& path) {
-    switch (error) {
-    case ENOENT: {
+    // A missing file is 2, unless the folder it would be in is missing too.
+    if (error == ENOENT) {
         struct stat st {};
         const bool folderExists = ::stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         return folderExists && !path.empty() ? 2 : 3;
     }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-        return 5;
-    case ENOMEM:
-        return 8; // not enough memory
-    case EXDEV:
-        return 17; // not the same device
-    case ENXIO:
-    case ENODEV:
-        return 21; // device not ready
-    case EBUSY:
-    case ETXTBSY:
-        return 32; // sharing violation
-    case EEXIST:
-        return 80; // file exists
-    case EINVAL:
-        return 87; // invalid parameter
-    case EPIPE:
-        return 109; // broken pipe
-    case ENOSPC:
-    case EDQUOT:
-        return 112; // disk full
-    case EFBIG:
-        return 223; // file too large
-    case EIO:
-        return 1117; // device I/O error
-    case ELOOP:
-        return 1921; // name cannot be resolved
-    default:
-        return 31; // general failure
-    }
+    return Win32FileCode(error);
 }
 
 void FailWith(int error, const std::string& path) {

@@ -165,9 +165,11 @@ test('the opcode menu opens on instruction cells by mouse, key and long press', 
 
 test('Hilfe! shows the help panel, which keeps what is written into it', async () => {
     const page = await openPage(browser);
-    // The desktop's help text, read from its source.
-    const source = fs.readFileSync(path.join(root, 'src/Unit1/Unit1.cpp'), 'utf8');
-    const literal = source.slice(source.indexOf('kHelpText = QStringLiteral('), source.indexOf('");', source.indexOf('kHelpText')) + 1);
+    // The help text of both editions, read from its source: the page shows it as the machine
+    // hands it over, blanks, line breaks and umlauts.
+    const source = fs.readFileSync(path.join(root, 'src/wording/Wording.cpp'), 'utf8');
+    const start = source.indexOf('kHelpText =');
+    const literal = source.slice(start, source.indexOf('";', start) + 1);
     const helpText = [...literal.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => JSON.parse(`"${m[1]}"`)).join('');
     assert.equal(helpText.split('\n').length, 16);
 

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The machine's WebAssembly module and the bytes that pass between it and the page. What both
+// editions know, the layout, the pointer's figures, the help text and what a screen reader
+// hears, the page asks the machine for; it keeps no copy of its own.
+
+// The module, from the base64 that the page carries in the element machineCode.
+function loadMachine() {
+    const text = document.getElementById('machineCode').textContent.trim();
+    let bytes;
+    if (Uint8Array.fromBase64) {
+        bytes = Uint8Array.fromBase64(text);
+    } else {
+        const binary = atob(text);
+        bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; ++i)
+            bytes[i] = binary.charCodeAt(i);
+    }
+    return ZindelMachine({ wasmBinary: bytes });
+}
+
+// Bytes and texts to and from the module: the input it reads, the output it writes.
+function machineIo(M) {
+    const encoder = new TextEncoder();
+    const decoder = new TextDecoder();
+    const io = {
+        writeInput(bytes) {
+            const at = M._zw_input(bytes.length);
+            M.HEAPU8.set(bytes, at);
+        },
+        writeText: (text) => io.writeInput(encoder.encode(text)),
+        outputBytes() {
+            const at = M._zw_output();
+            return M.HEAPU8.slice(at, at + M._zw_output_size());
+        },
+        outputText: () => decoder.decode(io.outputBytes()),
+        // A call that leaves its answer in the output, as text.
+        say(call, ...args) {
+            call(...args);
+            return io.outputText();
+        },
+    };
+    return io;
+}
