@@ -25,55 +25,32 @@ struct CloseMember {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
-// Why libzip refused, as a German clause.
-std::string Why(int code) {
+// Why libzip refused.
+ArchiveFault FaultOf(int code) {
     switch (code) {
     case ZIP_ER_NOZIP:
-        return "ist keine ZIP-Datei";
+        return ArchiveFault::NoZip;
     case ZIP_ER_MULTIDISK:
-        return "ist ein Teil einer mehrteiligen ZIP-Datei";
+        return ArchiveFault::MultiDisk;
     case ZIP_ER_EOF:
     case ZIP_ER_READ:
-        return "ist unvollständig; der Download ist wohl abgebrochen";
+        return ArchiveFault::Truncated;
     case ZIP_ER_COMPNOTSUPP:
-        return "ist mit einem unbekannten Verfahren gepackt";
+        return ArchiveFault::UnknownMethod;
     case ZIP_ER_NOPASSWD:
     case ZIP_ER_WRONGPASSWD:
     case ZIP_ER_ENCRNOTSUPP:
-        return "ist verschlüsselt";
+        return ArchiveFault::Encrypted;
     case ZIP_ER_MEMORY:
-        return "passt nicht in den Speicher";
+        return ArchiveFault::Memory;
     default:
-        return "ist beschädigt";
+        return ArchiveFault::Damaged;
     }
-}
-
-const std::string kAgain = "; laden Sie die ZIP-Datei erneut herunter";
-
-// The folders and the name of a member, or nothing when it would lie outside the archive.
-std::optional<std::vector<std::string>> Parts(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.front() == '\\' ||
-        (name.size() > 1 && name[1] == ':'))
-        return std::nullopt;
-    std::vector<std::string> parts;
-    while (!name.empty()) {
-        const auto slash = name.find_first_of("/\\");
-        const std::string_view part = name.substr(0, slash);
-        name.remove_prefix(slash == std::string_view::npos ? name.size() : slash + 1);
-        if (part == "..")
-            return std::nullopt;
-        if (!part.empty() && part != ".")
-            parts.emplace_back(part);
-    }
-    return parts;
 }
 
 } // namespace
 
-std::vector<ArchiveFile>
-ReadArchive(const std::string& path,
-            const std::function<bool(const std::vector<std::string>& path)>& wanted,
-            std::vector<std::string>& warnings) {
+std::vector<ArchiveMember> ReadArchive(const std::string& path) {
     // libzip reads from the file what it needs, the directory and the members asked for, so a
     // download with videos beside the programs takes no memory for the videos; a regular file
     // is required, as a pipe or a device would be read for ever.
@@ -93,74 +70,57 @@ ReadArchive(const std::string& path,
         // The start of a ZIP file without its end: a download that broke off.
         if (code == ZIP_ER_NOZIP && local)
             code = ZIP_ER_EOF;
-        throw ArchiveError(
-            path + ": die Datei " + Why(code) +
-            (code == ZIP_ER_NOZIP ? "; geben Sie den Download aller Abgaben an" : kAgain));
+        throw ArchiveError(ArchiveRefusal(path, FaultOf(code)));
     }
 
-    std::vector<ArchiveFile> files;
+    std::vector<ArchiveMember> members;
     std::size_t unpacked = 0;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (!raw)
-            throw ArchiveError(path + ": die Datei " + Why(ZIP_ER_INCONS) + kAgain);
-        const std::string_view name(raw);
-        if (name.ends_with('/'))
-            continue;
-        auto parts = Parts(name);
-        if (!parts || parts->empty()) {
-            warnings.push_back(path + ": " + std::string(name) +
-                               " läge außerhalb der ZIP-Datei und wird übergangen");
-            continue;
-        }
-        ArchiveFile file{std::move(*parts), std::nullopt, false};
+            throw ArchiveError(ArchiveRefusal(path, ArchiveFault::Damaged));
+        ArchiveMember member{raw, std::nullopt, false};
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        file.link = zip_file_get_external_attributes(archive.get(), static_cast<zip_uint64_t>(i), 0,
-                                                     &system, &attributes) == 0 &&
-                    system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
-        if (file.link) {
-            file.content.emplace();
-        } else if (wanted(file.path)) {
-            const auto where = path + ": " + std::string(name);
+        member.link = zip_file_get_external_attributes(archive.get(), static_cast<zip_uint64_t>(i),
+                                                       0, &system, &attributes) == 0 &&
+                      system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+        if (member.link) {
+            member.content.emplace();
+        } else if (WantedMember(member.name)) {
             zip_stat_t stat;
             zip_stat_init(&stat);
             if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
                 (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-                throw ArchiveError(where + " " + Why(ZIP_ER_NOPASSWD) +
-                                   "; packen Sie die ZIP-Datei mit ihrem Passwort aus und geben "
-                                   "Sie den Ordner an");
-            std::unique_ptr<zip_file_t, CloseMember> member(
+                throw ArchiveError(MemberRefusal(path, member.name, ArchiveFault::Encrypted));
+            std::unique_ptr<zip_file_t, CloseMember> file(
                 zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
-            if (!member)
-                throw ArchiveError(where + " " +
-                                   Why(zip_error_code_zip(zip_get_error(archive.get()))) + kAgain);
+            if (!file)
+                throw ArchiveError(MemberRefusal(
+                    path, member.name, FaultOf(zip_error_code_zip(zip_get_error(archive.get())))));
             std::string content;
             char piece[64 * 1024];
             for (;;) {
-                const zip_int64_t n = zip_fread(member.get(), piece, sizeof piece);
+                const zip_int64_t n = zip_fread(file.get(), piece, sizeof piece);
                 if (n < 0)
-                    throw ArchiveError(where + " " +
-                                       Why(zip_error_code_zip(zip_file_get_error(member.get()))) +
-                                       kAgain);
+                    throw ArchiveError(
+                        MemberRefusal(path, member.name,
+                                      FaultOf(zip_error_code_zip(zip_file_get_error(file.get())))));
                 if (n == 0)
                     break;
                 unpacked += static_cast<std::size_t>(n);
                 if (content.size() + static_cast<std::size_t>(n) > kMostBytesPerFile)
-                    throw ArchiveError(where + " wäre entpackt größer als 16 MiB; so groß ist "
-                                               "kein Programm, die ZIP-Datei wird nicht geprüft");
+                    throw ArchiveError(MemberTooLarge(path, member.name));
                 if (unpacked > kMostBytesInAll)
-                    throw ArchiveError(path + ": die Programme darin wären entpackt größer als "
-                                              "256 MiB; so viel gibt keine Klasse ab, die "
-                                              "ZIP-Datei wird nicht geprüft");
+                    throw ArchiveError(ArchiveTooLarge(path));
                 content.append(piece, static_cast<std::size_t>(n));
             }
-            file.content = std::move(content);
+            member.content = std::move(content);
         }
-        files.push_back(std::move(file));
+        members.push_back(std::move(member));
     }
-    return files;
+    return members;
 }
 
 } // namespace zindel

@@ -3,6 +3,7 @@
 
 #include "Convert.h"
 #include "Cp1252.h"
+#include "Csv.h"
 #include "DecodedProgram.h"
 #include "Exceptions.h"
 #include "PosixFile.h"
@@ -93,18 +94,9 @@ void Note(Program& program, std::size_t index, std::string failure) {
         kept.pop_back();
 }
 
-// The quoted form of a table cell for a spreadsheet. A cell that begins like a formula (a file
-// or a pupil may be named "=..." or "-...") gets a quote mark in front, as OWASP advises for
-// CSV files, so that a spreadsheet shows it as text and never runs it.
+// A table cell for a spreadsheet, as text whatever it begins with.
 std::string Cell(const std::string& text) {
-    const bool formula =
-        !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-    if (!formula && text.find_first_of(";\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = formula ? "\"'" : "\"";
-    for (const char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
+    return CsvText(text, ';', true);
 }
 
 } // namespace

@@ -59,9 +59,9 @@ std::optional<Maximum> MaximumOf(const std::string& text) {
 
 // A row without any content: a blank line, or a spreadsheet's row of empty cells (";;;;"),
 // which the platform's own import keeps and matches to no one.
-template <class Row> bool Empty(const Row& row) {
+bool Empty(const CsvRow& row) {
     return std::all_of(row.fields.begin(), row.fields.end(),
-                       [](const auto& field) { return field.value.empty(); });
+                       [](const CsvField& field) { return field.value.empty(); });
 }
 
 std::string Html(const std::string& text) {
@@ -168,74 +168,23 @@ std::vector<Grading> Gradings(const Submissions& submissions,
 }
 
 Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
-    std::size_t i = text_.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     if (FirstBadUtf8(text_) != text_.size())
         throw WorksheetError("die Bewertungstabelle ist nicht in UTF-8 geschrieben; laden Sie sie "
                              "erneut herunter oder speichern Sie sie als „CSV UTF-8“");
-
-    // The delimiter that the header line uses more, outside quotes.
-    int commas = 0, semicolons = 0;
-    bool quoted = false;
-    for (std::size_t k = i; k < text_.size() && (quoted || (text_[k] != '\n' && text_[k] != '\r'));
-         ++k) {
-        quoted ^= text_[k] == '"';
-        commas += !quoted && text_[k] == ',';
-        semicolons += !quoted && text_[k] == ';';
+    try {
+        table_ = ReadCsv(text_, text_.starts_with("\xEF\xBB\xBF") ? 3 : 0);
+    } catch (const CsvError& e) {
+        throw WorksheetError(At(e.Line()) + e.what() + kAgain);
     }
-    delimiter_ = semicolons > commas ? ';' : ',';
-
-    int line = 1;
-    const std::size_t n = text_.size();
-    while (i < n) {
-        Row row;
-        row.line = line;
-        for (;;) {
-            Field field;
-            field.begin = i;
-            if (i < n && text_[i] == '"') {
-                for (++i;; ++i) {
-                    if (i == n)
-                        throw WorksheetError(
-                            At(row.line) + "ein Anführungszeichen wird nicht geschlossen" + kAgain);
-                    if (text_[i] == '"') {
-                        if (i + 1 < n && text_[i + 1] == '"') {
-                            field.value += '"';
-                            ++i;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    line += text_[i] == '\n';
-                    field.value += text_[i];
-                }
-                if (i < n && text_[i] != delimiter_ && text_[i] != '\r' && text_[i] != '\n')
-                    throw WorksheetError(
-                        At(line) + "nach einem Anführungszeichen geht das Feld weiter" + kAgain);
-            } else {
-                while (i < n && text_[i] != delimiter_ && text_[i] != '\r' && text_[i] != '\n')
-                    field.value += text_[i++];
-            }
-            field.end = i;
-            row.fields.push_back(std::move(field));
-            if (i < n && text_[i] == delimiter_) {
-                ++i;
-                continue;
-            }
-            break;
-        }
-        if (i < n && text_[i] == '\r')
-            ++i;
-        if (i < n && text_[i] == '\n')
-            ++i;
-        ++line;
-        table_.push_back(std::move(row));
-    }
-    if (table_.empty())
+    if (table_.rows.empty())
         throw WorksheetError("die Bewertungstabelle ist leer" + kAgain);
+    FindColumns();
+    CheckRows();
+}
 
+void Worksheet::FindColumns() {
     std::vector<std::string> header;
-    for (const Field& field : table_.front().fields)
+    for (const CsvField& field : table_.rows.front().fields)
         header.push_back(field.value);
     // The identifier's header differs from one language of the platform to the next; where it
     // is not known, the first column is the identifier when each of its cells is a word that
@@ -243,9 +192,9 @@ Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
     if (const auto id = FindColumn(header, kIdentifier)) {
         id_ = *id;
     } else {
-        bool identifiers = table_.size() > 1;
-        for (std::size_t r = 1; r < table_.size() && identifiers; ++r) {
-            const Row& row = table_[r];
+        bool identifiers = table_.rows.size() > 1;
+        for (std::size_t r = 1; r < table_.rows.size() && identifiers; ++r) {
+            const CsvRow& row = table_.rows[r];
             const std::string& cell = row.fields.front().value;
             if (Empty(row))
                 continue;
@@ -266,15 +215,21 @@ Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
         throw WorksheetError("in der Bewertungstabelle fehlt nach der Spalte „Bewertung“ die "
                              "Bestwertung" +
                              kAgain);
+}
+
+// Every participant's row: long enough, with an identifier, a maximum grade, and a number of
+// its own.
+void Worksheet::CheckRows() {
+    const std::size_t columns = table_.rows.front().fields.size();
     const std::size_t needed = std::max({id_, grade_ + 1, feedback_});
-    for (std::size_t r = 1; r < table_.size(); ++r) {
-        const Row& row = table_[r];
+    for (std::size_t r = 1; r < table_.rows.size(); ++r) {
+        const CsvRow& row = table_.rows[r];
         if (Empty(row))
             continue;
         if (row.fields.size() <= needed)
             throw WorksheetError(At(row.line) + "die Zeile hat nur " +
                                  std::to_string(row.fields.size()) + " Spalten statt " +
-                                 std::to_string(header.size()) + kAgain);
+                                 std::to_string(columns) + kAgain);
         const std::string& identifier = row.fields[id_].value;
         const auto number = NumberOf(identifier);
         if (!number)
@@ -288,18 +243,40 @@ Worksheet::Worksheet(std::string text) : text_(std::move(text)) {
         if (!added)
             throw WorksheetError(At(row.line) + "die Kennung „" + identifier +
                                  "“ steht schon in Zeile " +
-                                 std::to_string(table_[before->second].line) + kAgain);
+                                 std::to_string(table_.rows[before->second].line) + kAgain);
     }
 }
 
+Worksheet WorksheetFor(const std::string& name, std::string text, Submissions& submissions) {
+    std::optional<Worksheet> worksheet;
+    try {
+        worksheet.emplace(std::move(text));
+    } catch (const WorksheetError& e) {
+        throw WorksheetError(name + ": " + e.what());
+    }
+    if (submissions.participants.empty())
+        throw WorksheetError("Die Abgaben nennen keine Teilnehmer; geben Sie den Download aller "
+                             "Abgaben derselben Aufgabe an, als ZIP-Datei oder ausgepackt");
+    bool any = false;
+    for (const Participant& p : submissions.participants) {
+        if (worksheet->Has(p.number))
+            any = true;
+        else
+            submissions.warnings.push_back(p.label + " (Nummer " + p.number +
+                                           ") hat abgegeben, steht aber nicht in der "
+                                           "Bewertungstabelle; dort fehlt die Bewertung");
+    }
+    if (!any)
+        throw WorksheetError(name +
+                             ": keine Teilnehmernummer der Abgaben steht in der Bewertungstabelle; "
+                             "laden Sie Abgaben und Tabelle aus derselben Aufgabe herunter");
+    return std::move(*worksheet);
+}
+
 std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
+    // Only what the check writes is new here; every other byte is the platform's own.
     const auto cell = [&](const std::string& value) {
-        if (value.find_first_of(std::string{delimiter_, '"', '\r', '\n'}) == std::string::npos)
-            return value;
-        std::string quoted = "\"";
-        for (const char c : value)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return quoted + "\"";
+        return CsvText(value, table_.delimiter, false);
     };
     struct Change {
         std::size_t begin, end;
@@ -310,8 +287,8 @@ std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
         const auto at = rows_.find(g.number);
         if (at == rows_.end())
             continue;
-        const Row& row = table_[at->second];
-        const Field& feedback = row.fields[feedback_];
+        const CsvRow& row = table_.rows[at->second];
+        const CsvField& feedback = row.fields[feedback_];
         changes.push_back({feedback.begin, feedback.end, cell(Html(FeedbackText(g)))});
         // A maximum of 0 marks an assignment graded by feedback alone: any number written
         // there would be imported as a grade.
@@ -322,10 +299,10 @@ std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
         const std::string hundredths = std::to_string(grade % 100);
         // A semicolon sheet comes from a spreadsheet with a decimal comma, where "4.08" would
         // be read as a date, even when a maximum such as "100" shows no separator.
-        const char separator = delimiter_ == ';' ? ',' : maximum.separator;
+        const char separator = table_.delimiter == ';' ? ',' : maximum.separator;
         const std::string gradeText = std::to_string(grade / 100) + separator +
                                       (hundredths.size() == 1 ? "0" : "") + hundredths;
-        const Field& field = row.fields[grade_];
+        const CsvField& field = row.fields[grade_];
         changes.push_back({field.begin, field.end, cell(gradeText)});
     }
     std::sort(changes.begin(), changes.end(),

@@ -5,6 +5,7 @@
 // row per participant, read so that a copy can be written in which only the grades and the
 // feedback of the participants with a submission differ, every other byte as it was.
 #include "Check.h"
+#include "Csv.h"
 #include "Submissions.h"
 
 #include <cstdint>
@@ -55,21 +56,20 @@ public:
     std::string Filled(const std::vector<Grading>& gradings) const;
 
 private:
-    struct Field {
-        std::size_t begin = 0, end = 0; // the bytes of the field as written, quotes included
-        std::string value;
-    };
-    struct Row {
-        std::vector<Field> fields;
-        int line = 0;
-    };
+    void FindColumns();
+    void CheckRows();
 
     std::string text_;
-    char delimiter_ = ',';
-    std::vector<Row> table_; // the header first
+    CsvTable table_; // the header first
     std::size_t id_ = 0, grade_ = 0, feedback_ = 0;
     std::map<std::string, std::size_t> rows_; // the row of each participant's number
 };
+
+// The worksheet named name, given for these submissions: refused with a WorksheetError whose
+// message names it when it cannot be read, when the submissions name no participant, or when
+// none of their participants stands in it; each participant who handed in but is missing from
+// it is named in the submissions' warnings.
+Worksheet WorksheetFor(const std::string& name, std::string text, Submissions& submissions);
 
 // The feedback for a grading, as plain German text.
 std::string FeedbackText(const Grading& grading);

@@ -6,6 +6,7 @@
 #include "DecodedProgram.h"
 #include "Exceptions.h"
 #include "FileFailure.h"
+#include "OutputFile.h"
 #include "PosixFile.h"
 #include "ProgramFile.h"
 #include "Submissions.h"
@@ -357,14 +358,6 @@ std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     }
 }
 
-// Whether two paths lead to the same file, through links too; a missing file is no other.
-bool SameFile(const std::string& a, const std::string& b) {
-    struct stat first {
-    }, second{};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // The worksheet to fill, checked against the submissions before anything runs.
 Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
     std::string text;
@@ -373,41 +366,16 @@ Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
     } catch (const InputError& e) {
         throw Refusal(e.what());
     }
-    if (options.output == options.worksheet || SameFile(options.output, options.worksheet))
-        throw Refusal("--ausgabe " + options.output +
-                      " ist die Bewertungstabelle selbst; sie bleibt, wie sie ist: geben Sie eine "
-                      "neue Datei an");
-    // The copy replaces what the output names, so no input of the run may be named there,
-    // however a link leads to it.
     std::vector<std::string> inputs = {options.task};
     inputs.insert(inputs.end(), submissions.inputs.begin(), submissions.inputs.end());
-    for (const std::string& input : inputs)
-        if (SameFile(options.output, input))
-            throw Refusal("--ausgabe " + options.output + " ist zugleich eine Eingabe (" + input +
-                          "); sie bleibt, wie sie ist: geben Sie eine neue Datei an");
-    std::optional<Worksheet> worksheet;
     try {
-        worksheet.emplace(std::move(text));
+        RefuseOutputAmongInputs(options.output, options.worksheet, inputs);
+        return WorksheetFor(options.worksheet, std::move(text), submissions);
+    } catch (const OutputError& e) {
+        throw Refusal(e.what());
     } catch (const WorksheetError& e) {
-        throw Refusal(options.worksheet + ": " + e.what());
+        throw Refusal(e.what());
     }
-    if (submissions.participants.empty())
-        throw Refusal("Die Abgaben nennen keine Teilnehmer; geben Sie den Download aller Abgaben "
-                      "derselben Aufgabe an, als ZIP-Datei oder ausgepackt");
-    bool any = false;
-    for (const Participant& p : submissions.participants) {
-        if (worksheet->Has(p.number))
-            any = true;
-        else
-            submissions.warnings.push_back(p.label + " (Nummer " + p.number +
-                                           ") hat abgegeben, steht aber nicht in der "
-                                           "Bewertungstabelle; dort fehlt die Bewertung");
-    }
-    if (!any)
-        throw Refusal(options.worksheet +
-                      ": keine Teilnehmernummer der Abgaben steht in der Bewertungstabelle; "
-                      "laden Sie Abgaben und Tabelle aus derselben Aufgabe herunter");
-    return std::move(*worksheet);
 }
 
 std::vector<ProgramResult> RunCheck(const std::vector<TaskCase>& cases,
