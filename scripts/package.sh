@@ -9,7 +9,7 @@ sh scripts/setup.sh lintian desktop-file-utils appstream dpkg-dev >/dev/null
 
 sh scripts/web.sh >/dev/null
 cmake -S . -B build-paket -DCMAKE_BUILD_TYPE=Release -DZINDEL_TESTS=OFF -DZINDEL_WERROR=ON \
-    -DZINDEL_WEB_PAGE="$PWD/build-web/zindel.html" >/dev/null
+    -DZINDEL_WEB_PAGES="$PWD/build-web/zindel.html;$PWD/build-web/pruefen.html" >/dev/null
 cmake --build build-paket -j"$(nproc)"
 rm -f build-paket/*.deb
 (cd build-paket && cpack -G DEB >/dev/null)
@@ -37,9 +37,10 @@ fi
     "$examples/multiplizieren.zdl"
 echo "the unpacked zindel-run runs and checks the unpacked samples"
 
-page="$root/usr/share/zindel/zindel.html"
-if ! cmp -s "$page" build-web/zindel.html; then
-    echo "the package does not carry the browser edition as built"
-    exit 1
-fi
-echo "the package carries the browser edition: /usr/share/zindel/zindel.html"
+for page in zindel.html pruefen.html; do
+    if ! cmp -s "$root/usr/share/zindel/$page" "build-web/$page"; then
+        echo "the package does not carry the browser edition's $page as built"
+        exit 1
+    fi
+    echo "the package carries the browser edition: /usr/share/zindel/$page"
+done

@@ -10,4 +10,4 @@ cd "$(dirname "$0")/.."
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 emcmake cmake -S web -B build-web -DZINDEL_WERROR=ON >/dev/null
 cmake --build build-web -j "$(nproc)"
-echo "build-web/zindel.html: $(wc -c <build-web/zindel.html) bytes"
+for page in zindel pruefen; do echo "build-web/$page.html: $(wc -c <build-web/$page.html) bytes"; done

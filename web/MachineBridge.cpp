@@ -7,6 +7,7 @@
 #include "Cp1252.h"
 #include "Failures.h"
 #include "FileErrors.h"
+#include "Json.h"
 #include "Layout.h"
 #include "Machine.h"
 #include "PointerFigures.h"
@@ -50,65 +51,8 @@ std::string ReportText(const Exception& failure) {
     return text + ".";
 }
 
-// JSON written member by member into one string; a table of names and values each, so that
-// the writing is a few loops rather than a call for every member.
-class JsonWriter {
-public:
-    JsonWriter& Open(char bracket) {
-        Separate();
-        text_ += bracket;
-        first_ = true;
-        return *this;
-    }
-    JsonWriter& Close(char bracket) {
-        text_ += bracket;
-        first_ = false;
-        return *this;
-    }
-    JsonWriter& Name(std::string_view name) {
-        String(name);
-        text_ += ':';
-        first_ = true;
-        return *this;
-    }
-    JsonWriter& Number(int number) {
-        Separate();
-        text_ += std::to_string(number);
-        return *this;
-    }
-    // UTF-8 passes; quotes, backslashes and control characters are escaped.
-    JsonWriter& String(std::string_view string) {
-        Separate();
-        text_ += '"';
-        for (const char c : string) {
-            if (c == '"' || c == '\\') {
-                text_ += '\\';
-                text_ += c;
-            } else if (static_cast<unsigned char>(c) < 0x20) {
-                constexpr char kHex[] = "0123456789abcdef";
-                text_ += "\\u00";
-                text_ += kHex[(c >> 4) & 0xF];
-                text_ += kHex[c & 0xF];
-            } else {
-                text_ += c;
-            }
-        }
-        text_ += '"';
-        return *this;
-    }
-    std::string Text() && { return std::move(text_); }
-
-private:
-    void Separate() {
-        if (!first_)
-            text_ += ',';
-        first_ = false;
-    }
-
-    std::string text_;
-    bool first_ = true;
-};
-
+// Tables of names and values, so that the writing is a few loops rather than a call for every
+// member.
 std::string Description(const Layout& l) {
     using Cause = MachineObserver::Cause;
     const std::pair<std::string_view, int> counts[] = {
@@ -176,7 +120,7 @@ std::string Description(const Layout& l) {
             json.Name(name).Number(number);
         json.Close('}');
     }
-    return std::move(json.Close('}')).Text();
+    return json.Close('}').Text();
 }
 
 class Bridge : private MachineObserver, private FailureReport {

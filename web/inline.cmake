@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Writes the page with its scripts inside: OUTPUT from TEMPLATE, whose markers @MACHINE_JS@,
-# @PAGE_JS@ and @MACHINE_WASM@ are replaced by the file MACHINE_JS, by the page's modules
-# PAGE_JS (a comma-separated list, in order) in one strict function of their own, and by the
-# WebAssembly MACHINE_WASM in base64.
+# Writes a page with its scripts inside: OUTPUT from TEMPLATE, whose markers @MACHINE_JS@,
+# @PAGE_JS@, @MACHINE_WASM@ and @EXAMPLE_TASKS@ are replaced by the file MACHINE_JS, by the
+# page's modules PAGE_JS (a comma-separated list, in order) in one strict function of their
+# own, by the WebAssembly MACHINE_WASM in base64, and by the task files in the folder
+# EXAMPLE_TASKS where it is given.
 cmake_minimum_required(VERSION 3.25)
 file(READ ${TEMPLATE} html)
 
@@ -26,6 +27,19 @@ foreach(module IN LISTS modules)
 endforeach()
 string(APPEND page "})();\n")
 string(REPLACE "@PAGE_JS@" "${page}" html "${html}")
+
+# The example tasks, each in a script element of its own that the page reads as text.
+set(tasks "")
+if(EXAMPLE_TASKS)
+  file(GLOB task_files ${EXAMPLE_TASKS}/*.txt)
+  list(SORT task_files)
+  foreach(task_file IN LISTS task_files)
+    get_filename_component(task_name ${task_file} NAME_WE)
+    read_script(${task_file} task)
+    string(APPEND tasks "<script type=\"text/plain\" data-task=\"${task_name}\">\n${task}</script>\n")
+  endforeach()
+endif()
+string(REPLACE "@EXAMPLE_TASKS@" "${tasks}" html "${html}")
 execute_process(COMMAND base64 -w 0 ${MACHINE_WASM} OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
 if(failed OR wasm STREQUAL "")
   message(FATAL_ERROR "cannot encode ${MACHINE_WASM}")

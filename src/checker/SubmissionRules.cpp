@@ -174,9 +174,9 @@ int SubmissionRules::Subfolder(const std::string& name, int owner) {
 }
 
 void SubmissionRules::FolderFile(const std::vector<std::string>& parts, int owner,
-                                 const std::string& path) {
+                                 const std::string& path, std::optional<std::string> content) {
     found_.inputs.push_back(path);
-    Found(parts, owner, path, path, std::nullopt, "");
+    Found(parts, owner, path, path, std::move(content), "");
 }
 
 void SubmissionRules::UnreadableFolder(const std::string& what, int owner) {

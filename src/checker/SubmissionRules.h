@@ -91,8 +91,10 @@ public:
     // A folder inside: the participant it belongs to, from the folder it lies in or its name.
     int Subfolder(const std::string& name, int owner);
     // A file in a folder: parts from below the folder that its owner's name names (or the
-    // given folder), path the file on the disk.
-    void FolderFile(const std::vector<std::string>& parts, int owner, const std::string& path);
+    // given folder), path the file as results name it, content its bytes where the host has
+    // read them.
+    void FolderFile(const std::vector<std::string>& parts, int owner, const std::string& path,
+                    std::optional<std::string> content = std::nullopt);
     // A folder of owner that could not be read, or not to its end: named, and the check is
     // incomplete.
     void UnreadableFolder(const std::string& what, int owner);

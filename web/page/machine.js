@@ -3,8 +3,9 @@
 // editions know, the layout, the pointer's figures, the help text and what a screen reader
 // hears, the page asks the machine for; it keeps no copy of its own.
 
-// The module, from the base64 that the page carries in the element machineCode.
-function loadMachine() {
+// A module's WebAssembly, from the base64 that the page carries in the element machineCode,
+// handed to the module's factory.
+function loadModule(factory) {
     const text = document.getElementById('machineCode').textContent.trim();
     let bytes;
     if (Uint8Array.fromBase64) {
@@ -15,22 +16,23 @@ function loadMachine() {
         for (let i = 0; i < binary.length; ++i)
             bytes[i] = binary.charCodeAt(i);
     }
-    return ZindelMachine({ wasmBinary: bytes });
+    return factory({ wasmBinary: bytes });
 }
 
-// Bytes and texts to and from the module: the input it reads, the output it writes.
-function machineIo(M) {
+// Bytes and texts to and from a bridge's module: the input it reads, the output it writes.
+// prefix names the bridge's functions: zw for the machine, zc for the checker.
+function machineIo(M, prefix = 'zw') {
     const encoder = new TextEncoder();
     const decoder = new TextDecoder();
     const io = {
         writeInput(bytes) {
-            const at = M._zw_input(bytes.length);
+            const at = M[`_${prefix}_input`](bytes.length);
             M.HEAPU8.set(bytes, at);
         },
         writeText: (text) => io.writeInput(encoder.encode(text)),
         outputBytes() {
-            const at = M._zw_output();
-            return M.HEAPU8.slice(at, at + M._zw_output_size());
+            const at = M[`_${prefix}_output`]();
+            return M.HEAPU8.slice(at, at + M[`_${prefix}_output_size`]());
         },
         outputText: () => decoder.decode(io.outputBytes()),
         // A call that leaves its answer in the output, as text.

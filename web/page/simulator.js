@@ -3,7 +3,7 @@
 // them, hands what the pupil does to the machine and shows what the machine reports. The
 // machine, the file format, the layout, the box pictures and the words are the C++ ones inside
 // ZindelMachine; nothing here decides what a program does.
-loadMachine().then((M) => {
+loadModule(ZindelMachine).then((M) => {
     const kFace = 0xffefefef; // the window's face colour, as the body's background
     const io = machineIo(M);
 

@@ -6,6 +6,8 @@
 // same part of Playwright's page interface; what one engine cannot do, the helpers below say.
 import playwright from 'playwright-core';
 
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -17,6 +19,7 @@ import { launchWebKit } from './webdriver-classic.mjs';
 export const kRows = 31;
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const pagePath = process.env.ZINDEL_PAGE ?? path.join(root, 'build-web/zindel.html');
+export const checkerPagePath = process.env.ZINDEL_CHECKER_PAGE ?? path.join(root, 'build-web/pruefen.html');
 export const zindelRun = process.env.ZINDEL_RUN ?? path.join(root, 'build/src/zindel-run/zindel-run');
 export const engine = process.env.ZINDEL_ENGINE ?? 'chromium';
 if (!['chromium', 'firefox', 'webkit'].includes(engine))
@@ -263,3 +266,42 @@ export function readPng(file) {
             rgba[4 * i + k] = rows[channels * i + k];
     return { width, height, rgba };
 }
+
+// A download of all submissions as the platform packs it, made by Python's zipfile: a folder
+// per participant, named "NAME_NUMBER_assignsubmission_file", and what each handed in inside;
+// members are [name, content as Latin-1 text or as [character, count], whether a symbolic
+// link].
+export function platformZip(file, members, { encrypted = [] } = {}) {
+    const script = `
+import json, sys, zipfile
+members, encrypted = json.load(sys.stdin)
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, content, link in members:
+        info = zipfile.ZipInfo(name, (2024, 5, 6, 10, 15, 0))
+        info.compress_type = zipfile.ZIP_DEFLATED
+        if link:
+            info.create_system = 3
+            info.external_attr = 0o120777 << 16
+        if isinstance(content, list):
+            content = content[0] * content[1]
+        z.writestr(info, content.encode('latin-1'))
+data = bytearray(open(sys.argv[1], 'rb').read())
+# The flag of a member sealed with a password, in its local header and in the directory.
+for name in encrypted:
+    key = name.encode()
+    for signature, flag in ((b'PK\\x03\\x04', 6), (b'PK\\x01\\x02', 8)):
+        at = data.find(signature)
+        while at >= 0:
+            length_at = 26 if flag == 6 else 28
+            start = 30 if flag == 6 else 46
+            length = int.from_bytes(data[at + length_at:at + length_at + 2], 'little')
+            if data[at + start:at + start + length] == key:
+                data[at + flag] |= 1
+            at = data.find(signature, at + 4)
+open(sys.argv[1], 'wb').write(data)
+`;
+    const run = spawnSync('python3', ['-c', script, file],
+                          { input: JSON.stringify([members, encrypted]), encoding: 'utf8' });
+    assert.equal(run.status, 0, run.stderr);
+}
+

@@ -342,10 +342,19 @@ class Page {
         }, value);
     }
 
-    // A file given to a file input as its chooser would, by the driver's own upload.
-    async setInputFiles(selector, file) {
+    // Files given to a file input as its chooser would, by the driver's own upload: one path,
+    // or several, a line each.
+    async setInputFiles(selector, files) {
         const element = await this.command('POST', '/element', { using: 'css selector', value: selector });
-        await this.command('POST', `/element/${element[kElement]}/value`, { text: file });
+        await this.command('POST', `/element/${element[kElement]}/value`,
+                           { text: [files].flat().join('\n') });
+    }
+
+    async selectOption(selector, value) {
+        await this.$eval(selector, (e, v) => {
+            e.value = v;
+            e.dispatchEvent(new Event('change', { bubbles: true }));
+        }, value);
     }
 
     // The engine's own computed role and name of the element a selector finds.

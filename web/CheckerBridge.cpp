@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The class checker as the page sees it: the task, what the class handed in as the browser read
+// it, the worksheet, and the results in the words and bytes of zindel-run pruefen. The page
+// reads the files and the ZIP files; everything that is decided about them is decided here, by
+// the checker's own rules.
+#include "Check.h"
+#include "Json.h"
+#include "SubmissionRules.h"
+#include "Task.h"
+#include "Utf8.h"
+#include "Worksheet.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zindel {
+
+namespace {
+
+// The faults of a ZIP file that the page meets while it reads one, by the names it uses.
+const std::pair<std::string_view, ArchiveFault> kFaults[] = {
+    {"NoZip", ArchiveFault::NoZip},         {"MultiDisk", ArchiveFault::MultiDisk},
+    {"Truncated", ArchiveFault::Truncated}, {"UnknownMethod", ArchiveFault::UnknownMethod},
+    {"Encrypted", ArchiveFault::Encrypted}, {"Memory", ArchiveFault::Memory},
+    {"Damaged", ArchiveFault::Damaged},
+};
+
+ArchiveFault FaultNamed(std::string_view name) {
+    for (const auto& [faultName, fault] : kFaults)
+        if (faultName == name)
+            return fault;
+    return ArchiveFault::Damaged;
+}
+
+std::vector<std::string> Parts(std::string_view path) {
+    std::vector<std::string> parts;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        if (slash != 0)
+            parts.emplace_back(path.substr(0, slash));
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return parts;
+}
+
+// One check: the task, then the inputs in the order the page gives them, then the worksheet.
+struct Check {
+    std::vector<TaskCase> cases;
+    SubmissionRules rules;
+    std::string zip;                    // the ZIP file whose members come now
+    std::vector<ArchiveMember> members; // its members so far
+    std::string folder;                 // the folder whose files come now
+    struct FolderEntry {
+        std::vector<std::string> parts; // below the folder
+        std::string path;               // from the folder's own name on
+        std::string content;
+    };
+    std::vector<FolderEntry> folderFiles;
+    std::optional<Submissions> submissions;
+    std::optional<Worksheet> worksheet;
+};
+
+std::unique_ptr<Check> check;
+std::string input;  // bytes the page writes for the next call
+std::string name;   // the name the next call is about
+std::string output; // text or bytes the page reads after a call
+
+// The submissions, once all inputs are in.
+Submissions& Gathered() {
+    if (!check->submissions)
+        check->submissions = check->rules.Take();
+    return *check->submissions;
+}
+
+} // namespace
+
+} // namespace zindel
+
+using namespace zindel;
+
+extern "C" {
+
+// A buffer of size bytes for the page to write the argument of the next call into.
+EMSCRIPTEN_KEEPALIVE char* zc_input(int size) {
+    input.assign(static_cast<std::size_t>(size), '\0');
+    return input.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* zc_output() {
+    return output.data();
+}
+EMSCRIPTEN_KEEPALIVE int zc_output_size() {
+    return static_cast<int>(output.size());
+}
+// The input, in UTF-8, names what the next call is about: a file, a folder, a ZIP file.
+EMSCRIPTEN_KEEPALIVE void zc_name() {
+    name = input;
+}
+
+// A new check with the task in the input. Gives 0 and {"cases": N}, or 1 and the mistake as
+// {"line", "column", "message"} in the output.
+EMSCRIPTEN_KEEPALIVE int zc_task() {
+    check = std::make_unique<Check>();
+    try {
+        check->cases = ReadTask(input);
+    } catch (const TaskError& e) {
+        output = JsonWriter()
+                     .Open('{')
+                     .Name("line")
+                     .Number(e.Line())
+                     .Name("column")
+                     .Number(e.Column())
+                     .Name("message")
+                     .String(e.what())
+                     .Close('}')
+                     .Text();
+        return 1;
+    }
+    output = JsonWriter()
+                 .Open('{')
+                 .Name("cases")
+                 .Number(static_cast<int>(check->cases.size()))
+                 .Close('}')
+                 .Text();
+    return 0;
+}
+
+// A program file given on its own, its bytes in the input.
+EMSCRIPTEN_KEEPALIVE void zc_file() {
+    check->rules.GivenFile(name, input);
+}
+
+// A folder given: its name now, then its files with their paths from its name on, then the end.
+EMSCRIPTEN_KEEPALIVE void zc_folder() {
+    check->folder = name;
+    check->folderFiles.clear();
+}
+EMSCRIPTEN_KEEPALIVE void zc_folder_file() {
+    std::vector<std::string> parts = Parts(name);
+    if (!parts.empty() && parts.front() == check->folder)
+        parts.erase(parts.begin());
+    // What a Mac leaves beside each file is not even listed, as on the disk.
+    if (parts.empty() || std::any_of(parts.begin(), parts.end(), IsMacMetadata))
+        return;
+    check->folderFiles.push_back({std::move(parts), name, input});
+}
+// The folder's files as the command line walks a folder: each level in the order of its names,
+// a participant's folder owning what lies in it.
+EMSCRIPTEN_KEEPALIVE void zc_folder_end() {
+    auto& files = check->folderFiles;
+    std::stable_sort(files.begin(), files.end(),
+                     [](const auto& a, const auto& b) { return a.parts < b.parts; });
+    const int root = check->rules.GivenFolder(check->folder);
+    for (auto& file : files) {
+        int owner = root;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i + 1 < file.parts.size(); ++i) {
+            const int inner = check->rules.Subfolder(file.parts[i], owner);
+            if (inner != owner)
+                first = i + 1;
+            owner = inner;
+        }
+        check->rules.FolderFile(
+            {file.parts.begin() + static_cast<std::ptrdiff_t>(first), file.parts.end()}, owner,
+            file.path, std::move(file.content));
+    }
+    files.clear();
+}
+
+// A ZIP file: its name, then its members in the archive's order, then the end.
+EMSCRIPTEN_KEEPALIVE void zc_zip() {
+    check->zip = name;
+    check->members.clear();
+}
+// Whether the page is to read a member's bytes, by its name in the input.
+EMSCRIPTEN_KEEPALIVE int zc_zip_wants() {
+    return WantedMember(input);
+}
+// A member named by zc_name; its bytes in the input where it was read.
+EMSCRIPTEN_KEEPALIVE void zc_zip_member(int read, int link) {
+    check->members.push_back(
+        {name, read || link ? std::optional<std::string>(link ? "" : input) : std::nullopt,
+         link != 0});
+}
+EMSCRIPTEN_KEEPALIVE void zc_zip_end() {
+    check->rules.Archive(check->zip, std::move(check->members));
+    check->members.clear();
+}
+// Why the ZIP file, or its member named by zc_name, cannot be taken: the fault's name in the
+// input ("NoZip", "Truncated", "Encrypted", ..., or "MemberTooLarge" and "TooLarge" for the
+// bounds). The message is in the output; the check cannot go on.
+EMSCRIPTEN_KEEPALIVE void zc_zip_refusal(int member) {
+    if (input == "TooLarge")
+        output = ArchiveTooLarge(check->zip);
+    else if (input == "MemberTooLarge")
+        output = MemberTooLarge(check->zip, name);
+    else if (member)
+        output = MemberRefusal(check->zip, name, FaultNamed(input));
+    else
+        output = ArchiveRefusal(check->zip, FaultNamed(input));
+}
+// The bounds on unpacking, as {"file": bytes, "all": bytes}.
+EMSCRIPTEN_KEEPALIVE void zc_bounds() {
+    output = JsonWriter()
+                 .Open('{')
+                 .Name("file")
+                 .Number(static_cast<int>(kMostBytesPerFile))
+                 .Name("all")
+                 .Number(static_cast<int>(kMostBytesInAll))
+                 .Close('}')
+                 .Text();
+}
+
+// The worksheet named by zc_name, its bytes in the input, for the submissions given so far.
+// Gives 0, or 1 with the refusal in the output.
+EMSCRIPTEN_KEEPALIVE int zc_worksheet() {
+    try {
+        check->worksheet.emplace(WorksheetFor(name, input, Gathered()));
+    } catch (const WorksheetError& e) {
+        output = e.what();
+        return 1;
+    }
+    return 0;
+}
+
+// Runs the check. The output is JSON: "warnings" as zindel-run writes them to its standard
+// error (marked for a terminal, each with its full stop), "report" and "table" as its standard
+// output without and with --csv, "results" with each program's label, passed, cases and first
+// failures, "allPassed", and with a worksheet "filled" (the copy's bytes, as --ausgabe writes
+// them) and "entered" (how many gradings it holds).
+EMSCRIPTEN_KEEPALIVE void zc_run() {
+    Submissions& submissions = Gathered();
+    CheckProgress progress;
+    const std::vector<ProgramResult> results =
+        CheckPrograms(check->cases, submissions.programs, progress);
+    const int cases = static_cast<int>(check->cases.size());
+    JsonWriter json;
+    json.Open('{').Name("warnings").Open('[');
+    for (const std::string& warning : submissions.warnings)
+        json.String(ShownOnTerminal(warning) + ".");
+    json.Close(']');
+    json.Name("report").String(CheckReport(results, cases, submissions));
+    json.Name("table").String(CheckTable(results, cases, submissions));
+    json.Name("results").Open('[');
+    for (const ProgramResult& r : results) {
+        json.Open('{').Name("name").String(r.name).Name("passed").Number(r.passed);
+        json.Name("cases").Number(r.cases).Name("failures").Open('[');
+        for (const std::string& failure : r.failures)
+            json.String(failure);
+        json.Close(']').Close('}');
+    }
+    json.Close(']');
+    json.Name("allPassed").Number(AllPassed(results, submissions) ? 1 : 0);
+    if (check->worksheet) {
+        const auto gradings = Gradings(submissions, results, cases);
+        const auto entered = std::count_if(gradings.begin(), gradings.end(), [](const Grading& g) {
+            return check->worksheet->Has(g.number);
+        });
+        json.Name("filled").String(check->worksheet->Filled(gradings));
+        json.Name("entered").Number(static_cast<int>(entered));
+    }
+    output = json.Close('}').Text();
+}
+
+} // extern "C"

@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The class checker's page: a task, what the class handed in, optionally the platform's
+// worksheet; the checker inside ZindelChecker judges them by the rules and in the words of
+// zindel-run pruefen, and gives back the report, the table and the filled worksheet. One
+// pupil's program is a class of one.
+loadModule(ZindelChecker).then((M) => {
+    const io = machineIo(M, 'zc');
+    const bounds = JSON.parse(io.say(M._zc_bounds));
+
+    // What to check, in the order it was added: { kind: 'file' | 'zip' | 'folder', ... }.
+    let inputs = [];
+    let worksheet = null; // { name, file }
+    let taskName = 'aufgabe.txt';
+    let last = null; // the results of the last check
+
+    const taskText = byId('taskText');
+    const taskStatus = byId('taskStatus');
+    const refusal = byId('refusal');
+    const results = byId('results');
+
+    // The task's mistakes as they are typed, in the form zindel-run gives them.
+    function readTask() {
+        io.writeText(taskText.value);
+        if (M._zc_task() === 0) {
+            const { cases } = JSON.parse(io.outputText());
+            return { cases };
+        }
+        const { line, column, message } = JSON.parse(io.outputText());
+        return { mistake: `${taskName}:${line}:${column}: ${message}` };
+    }
+    // A check holds the checker's state until it has ended; the task is read again then.
+    let checking = false;
+    function showTask() {
+        if (checking)
+            return;
+        const task = readTask();
+        taskStatus.classList.toggle('mistake', !!task.mistake);
+        taskStatus.textContent = task.mistake ??
+            (task.cases === 1 ? '1 Fall' : `${task.cases} Fälle`);
+    }
+    taskText.addEventListener('input', showTask);
+
+    // The example tasks the page carries, by name.
+    const examples = byId('exampleTask');
+    for (const task of document.querySelectorAll('script[data-task]'))
+        make('option', examples, { value: task.dataset.task, textContent: task.dataset.task });
+    examples.addEventListener('change', () => {
+        const task = document.querySelector(`script[data-task="${CSS.escape(examples.value)}"]`);
+        if (!task)
+            return;
+        taskText.value = task.textContent.replace(/^\n/, '');
+        taskName = examples.value + '.txt';
+        showTask();
+    });
+    async function openTask(file) {
+        taskText.value = await file.text();
+        taskName = file.name;
+        examples.value = '';
+        showTask();
+    }
+    const taskFile = byId('taskFile');
+    byId('taskFileButton').addEventListener('click', () => taskFile.click());
+    taskFile.addEventListener('change', () => {
+        if (taskFile.files[0])
+            openTask(taskFile.files[0]);
+        taskFile.value = '';
+    });
+
+    // Inputs: programs and ZIP files, folders, and the worksheet, by picker or by dropping.
+    const inputList = byId('inputList');
+    function showInputs() {
+        inputList.replaceChildren(...inputs.map((input) => Object.assign(document.createElement('li'), {
+            textContent: input.kind === 'folder' ? `${input.name}/ (${input.files.length} Dateien)`
+                : input.file.name,
+        })));
+    }
+    function addFiles(files) {
+        for (const file of files) {
+            if (/\.csv$/i.test(file.name))
+                setWorksheet(file);
+            else
+                inputs.push({ kind: /\.zip$/i.test(file.name) ? 'zip' : 'file', name: file.name, file });
+        }
+        showInputs();
+    }
+    function addFolder(files) {
+        const name = files[0]?.webkitRelativePath.split('/')[0];
+        if (name)
+            inputs.push({ kind: 'folder', name, files: [...files] });
+        showInputs();
+    }
+    const programFiles = byId('programFiles');
+    const folderFiles = byId('folderFiles');
+    byId('programButton').addEventListener('click', () => programFiles.click());
+    byId('folderButton').addEventListener('click', () => folderFiles.click());
+    // Not every browser lets a page pick a folder.
+    byId('folderButton').hidden = !('webkitdirectory' in folderFiles);
+    programFiles.addEventListener('change', () => {
+        addFiles(programFiles.files);
+        programFiles.value = '';
+    });
+    folderFiles.addEventListener('change', () => {
+        addFolder(folderFiles.files);
+        folderFiles.value = '';
+    });
+    byId('clearButton').addEventListener('click', () => {
+        inputs = [];
+        showInputs();
+    });
+    acceptDroppedFiles((files) => addFiles(files));
+
+    const worksheetFile = byId('worksheetFile');
+    function setWorksheet(file) {
+        worksheet = file ? { name: file.name, file } : null;
+        byId('worksheetName').textContent = file ? file.name : '';
+        byId('worksheetClear').hidden = !file;
+    }
+    byId('worksheetButton').addEventListener('click', () => worksheetFile.click());
+    byId('worksheetClear').addEventListener('click', () => setWorksheet(null));
+    worksheetFile.addEventListener('change', () => {
+        setWorksheet(worksheetFile.files[0] ?? null);
+        worksheetFile.value = '';
+    });
+
+    const bytesOf = async (file) => new Uint8Array(await file.arrayBuffer());
+    const wants = (name) => {
+        io.writeText(name);
+        return M._zc_zip_wants() !== 0;
+    };
+    const named = (name) => {
+        io.writeText(name);
+        M._zc_name();
+    };
+
+    // The inputs into the checker, as zindel-run takes its arguments; gives a refusal, or null.
+    async function gather() {
+        for (const input of inputs) {
+            if (input.kind === 'file') {
+                named(input.name);
+                io.writeInput(await bytesOf(input.file));
+                M._zc_file();
+            } else if (input.kind === 'folder') {
+                named(input.name);
+                M._zc_folder();
+                for (const file of input.files) {
+                    const path = file.webkitRelativePath || file.name;
+                    const bytes = wants(path) ? await bytesOf(file) : new Uint8Array();
+                    named(path);
+                    io.writeInput(bytes);
+                    M._zc_folder_file();
+                }
+                M._zc_folder_end();
+            } else {
+                named(input.name);
+                M._zc_zip();
+                let members;
+                try {
+                    members = await readZip(input.file, wants, bounds);
+                } catch (e) {
+                    if (!(e instanceof ZipFault))
+                        throw e;
+                    named(e.member ?? '');
+                    io.writeText(e.fault);
+                    M._zc_zip_refusal(e.member === null ? 0 : 1);
+                    return io.outputText() + '.';
+                }
+                for (const member of members) {
+                    named(member.name);
+                    io.writeInput(member.content ?? new Uint8Array());
+                    M._zc_zip_member(member.content ? 1 : 0, member.link ? 1 : 0);
+                }
+                M._zc_zip_end();
+            }
+        }
+        if (worksheet) {
+            named(worksheet.name);
+            io.writeInput(await bytesOf(worksheet.file));
+            if (M._zc_worksheet() !== 0)
+                return io.outputText() + '.';
+        }
+        return null;
+    }
+
+    const checkButton = byId('checkButton');
+    checkButton.addEventListener('click', async () => {
+        checkButton.disabled = true;
+        checking = true;
+        results.hidden = true;
+        refusal.textContent = '';
+        try {
+            const task = readTask();
+            if (task.mistake) {
+                refusal.textContent = task.mistake;
+                return;
+            }
+            if (inputs.length === 0) {
+                refusal.textContent = 'Wählen Sie zuerst die Programme oder den Download aller ' +
+                    'Abgaben.';
+                return;
+            }
+            const refused = await gather();
+            if (refused) {
+                refusal.textContent = refused;
+                return;
+            }
+            M._zc_run();
+            show(JSON.parse(io.outputText()));
+        } catch (e) {
+            refusal.textContent = e.name === 'NotReadableError' || e.name === 'NotFoundError'
+                ? 'Eine Datei ließ sich nicht lesen; wählen Sie sie erneut.'
+                : 'Die Prüfung ist gescheitert: ' + e.message;
+        } finally {
+            checking = false;
+            checkButton.disabled = false;
+            showTask();
+        }
+    });
+
+    // The results: the summary (the report's last line) announced, the warnings, a table to sort,
+    // the whole report and the downloads.
+    let order = 'given';
+    function show(result) {
+        last = result;
+        const lines = result.report.trimEnd().split('\n');
+        byId('summary').textContent = lines.at(-1);
+        byId('warnings').replaceChildren(
+            ...result.warnings.map((w) => Object.assign(document.createElement('p'), { textContent: w })));
+        byId('report').textContent = result.report;
+        byId('downloadWorksheet').hidden = result.filled === undefined;
+        showTable();
+        results.hidden = false;
+    }
+    function showTable() {
+        const rows = [...last.results];
+        if (order === 'name')
+            rows.sort((a, b) => a.name.localeCompare(b.name, 'de'));
+        else if (order === 'result')
+            rows.sort((a, b) => a.passed / a.cases - b.passed / b.cases);
+        byId('resultTable').tBodies[0].replaceChildren(...rows.map((r) => {
+            const row = document.createElement('tr');
+            row.classList.toggle('failed', r.passed < r.cases);
+            make('td', row, { textContent: r.name });
+            make('td', row, { className: 'count', textContent: `${r.passed}/${r.cases}` });
+            make('td', row, { textContent: r.failures[0] ?? '' });
+            return row;
+        }));
+    }
+    byId('sortByName').addEventListener('click', () => {
+        order = 'name';
+        showTable();
+    });
+    byId('sortByResult').addEventListener('click', () => {
+        order = 'result';
+        showTable();
+    });
+    byId('copyReport').addEventListener('click', () => navigator.clipboard?.writeText(last.report));
+    byId('downloadTable').addEventListener('click', () =>
+        download(new TextEncoder().encode(last.table), 'ergebnis.csv', 'text/csv'));
+    // A new name, so that the copy never takes the place of the downloaded sheet.
+    byId('downloadWorksheet').addEventListener('click', () =>
+        download(new TextEncoder().encode(last.filled),
+                 worksheet.name.replace(/(\.csv)?$/i, '-bewertet.csv'), 'text/csv'));
+
+    showTask();
+    document.documentElement.dataset.ready = 'true';
+});

@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The class checker's page against zindel-run pruefen on the same inputs: the pupils' programs
+// of the test data, a learning platform's download built as the platform builds it, with its
+// worksheet, and downloads that cannot be taken. The report, the warnings, the refusals and
+// the filled worksheet must be the command line's, byte for byte.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, afterEach, before, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import {
+    accessible, cannot, checkerPagePath, clickDownload, closePages, launch, openPage, root,
+    platformZip, scriptErrors, tempDir, zindelRun,
+} from './helpers.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+afterEach(() => closePages(browser));
+after(() => browser.close());
+
+const openChecker = () => openPage(browser, { url: pathToFileURL(checkerPagePath).href });
+
+// zindel-run pruefen in dir, with the arguments named as the page names its inputs.
+function pruefen(dir, args) {
+    const run = spawnSync(zindelRun, ['pruefen', ...args], { cwd: dir, encoding: 'utf8' });
+    return { out: run.stdout, err: run.stderr, status: run.status };
+}
+
+// Checks in the page: the task typed, the inputs picked, the worksheet if any.
+async function check(page, { task, files, worksheet }) {
+    await page.fill('#taskText', task);
+    if (files.length > 0)
+        await page.setInputFiles('#programFiles', files);
+    if (worksheet)
+        await page.setInputFiles('#worksheetFile', worksheet);
+    await page.click('#checkButton');
+    await page.waitForFunction(() => !document.getElementById('checkButton').disabled &&
+        (document.getElementById('refusal').textContent !== '' ||
+         !document.getElementById('results').hidden), undefined, { timeout: 60000 });
+    return page.evaluate(() => ({
+        refusal: document.getElementById('refusal').textContent,
+        report: document.getElementById('results').hidden ? ''
+            : document.getElementById('report').textContent,
+        warnings: [...document.querySelectorAll('#warnings p')].map((p) => p.textContent),
+    }));
+}
+
+const program = (rows) => rows.map(([word, value], i) => `${word}\r\n${value}\r\n${i + 1}\r\n`).join('') +
+    Array.from({ length: 31 - rows.length }, (_, i) => `\r\n\r\n${rows.length + i + 1}\r\n`).join('');
+const multiplication = fs.readFileSync(path.join(root, 'examples/multiplizieren.zdl'), 'latin1');
+const endless = program([['inc', '1'], ['jmp', '1']]);
+const task = fs.readFileSync(path.join(root, 'examples/aufgaben/multiplizieren.txt'), 'utf8');
+
+test('the pupils\' programs get zindel-run\'s report, and a task\'s mistake its message', async (t) => {
+    const dir = tempDir(t);
+    const names = ['endlos.zdl', 'kein-programm.zdl', 'null-falsch.zdl', 'richtig.zdl'];
+    for (const name of names)
+        fs.copyFileSync(path.join(root, 'tests/data/schueler', name), path.join(dir, name));
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    const page = await openChecker();
+    const shown = await check(page, { task, files: names.map((n) => path.join(dir, n)) });
+    const native = pruefen(dir, ['aufgabe.txt', ...names]);
+    assert.equal(shown.refusal, '');
+    assert.equal(shown.report, native.out);
+    assert.equal(await page.textContent('#summary'), native.out.trimEnd().split('\n').at(-1));
+
+    // A pupil's own check: one program is a class of one.
+    const own = await check(page, { task, files: [] });
+    assert.equal(own.report, native.out, 'the inputs stay until they are removed');
+    await page.click('#clearButton');
+    const one = await check(page, { task, files: [path.join(dir, 'null-falsch.zdl')] });
+    assert.equal(one.report, pruefen(dir, ['aufgabe.txt', 'null-falsch.zdl']).out);
+
+    // A mistake in the task, as the page shows it while it is typed and as it refuses.
+    const wrong = 'schritte 100\nR1=3 -> R9=1\n';
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), wrong);
+    const refused = await check(page, { task: wrong, files: [] });
+    const nativeMistake = pruefen(dir, ['aufgabe.txt', 'richtig.zdl']);
+    assert.equal(refused.refusal, nativeMistake.err.trim());
+    assert.equal(await page.textContent('#taskStatus'), nativeMistake.err.trim());
+    assert.equal(refused.report, '');
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+test('a platform download with its worksheet gets the same report, warnings and worksheet bytes', async (t) => {
+    const dir = tempDir(t);
+    const folder = (name, number) => `${name}_${number}_assignsubmission_file/`;
+    platformZip(path.join(dir, 'abgaben.zip'), [
+        [folder('Jörg Müller', 1001) + 'loesung.zdl', multiplication, false],
+        [folder('Anna Schmidt', 1002) + 'endlos.zdl', endless, false],
+        [folder('Anna Schmidt', 1002) + 'richtig.zdl', multiplication, false],
+        [folder('Ben Ölmez', 1003) + 'bildschirm.png', '\x89PNG', false],
+        [folder('Chris Bauer', 1004) + 'verweis.zdl', '/etc/passwd', true],
+        [folder('Emil Weber', 1006) + 'noch.zip', 'PK', false],
+        ['__MACOSX/' + folder('Jörg Müller', 1001) + '._loesung.zdl', 'mac', false],
+        ['../ausserhalb.zdl', multiplication, false],
+    ]);
+    const sheet = '\ufeffID,"Vollständiger Name",Status,Bewertung,Bestwertung,"Feedback als Kommentar"\n' +
+        [[1001, 'Jörg Müller'], [1002, 'Anna Schmidt'], [1003, 'Ben Ölmez'], [1004, 'Chris Bauer'],
+         [1005, 'Dora Fischer']]
+            .map(([n, name]) => `Teilnehmer/in${n},"${name}","Zur Bewertung abgegeben",,"10,00",\n`).join('');
+    fs.writeFileSync(path.join(dir, 'Bewertungen.csv'), sheet);
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+
+    const page = await openChecker();
+    const shown = await check(page, { task, files: [path.join(dir, 'abgaben.zip')],
+                                      worksheet: path.join(dir, 'Bewertungen.csv') });
+    const native = pruefen(dir, ['--bewertungstabelle', 'Bewertungen.csv', '--ausgabe', 'aus.csv',
+                                 'aufgabe.txt', 'abgaben.zip']);
+    assert.equal(shown.refusal, '');
+    assert.equal(shown.report, native.out);
+    // The standard error: the warnings, then how many gradings the copy holds.
+    const nativeErr = native.err.trimEnd().split('\n');
+    assert.deepEqual(shown.warnings, nativeErr.slice(0, -1));
+    assert.match(nativeErr.at(-1), /^aus\.csv: 4 Bewertungen eingetragen\.$/);
+    const filled = await clickDownload(page, '#downloadWorksheet', dir);
+    assert.equal(path.basename(filled), 'Bewertungen-bewertet.csv');
+    assert.ok(fs.readFileSync(filled).equals(fs.readFileSync(path.join(dir, 'aus.csv'))), 'the filled worksheet');
+    assert.ok(fs.readFileSync(path.join(dir, 'Bewertungen.csv'), 'utf8') === sheet, 'the downloaded sheet stays');
+    const table = await clickDownload(page, '#downloadTable', dir);
+    const csv = pruefen(dir, ['--csv', 'aufgabe.txt', 'abgaben.zip']);
+    assert.equal(fs.readFileSync(table, 'utf8'), csv.out);
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+test('downloads that cannot be taken are refused with zindel-run\'s messages, and nothing is shown', async (t) => {
+    const dir = tempDir(t);
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    const folder = 'Jörg Müller_1001_assignsubmission_file/';
+    platformZip(path.join(dir, 'ganz.zip'), [[folder + 'loesung.zdl', multiplication, false]]);
+    const whole = fs.readFileSync(path.join(dir, 'ganz.zip'));
+    fs.writeFileSync(path.join(dir, 'abgebrochen.zip'), whole.subarray(0, whole.length - 30));
+    fs.writeFileSync(path.join(dir, 'bild.zip'), Buffer.from('\x89PNG\r\n\x1a\n' + 'x'.repeat(100), 'latin1'));
+    platformZip(path.join(dir, 'passwort.zip'), [[folder + 'loesung.zdl', multiplication, false]],
+                { encrypted: [folder + 'loesung.zdl'] });
+    platformZip(path.join(dir, 'bombe.zip'), [[folder + 'gross.zdl', ['\0', (16 << 20) + 1], false]]);
+    fs.writeFileSync(path.join(dir, 'fremd.csv'),
+                     'ID,Bewertung,Bestwertung,"Feedback als Kommentar"\nTeilnehmer/in9999,,"10,00",\n');
+
+    const page = await openChecker();
+    for (const [zip, worksheet] of [['abgebrochen.zip'], ['bild.zip'], ['passwort.zip'], ['bombe.zip'],
+                                    ['ganz.zip', 'fremd.csv']]) {
+        await page.click('#clearButton');
+        if (await page.isVisible('#worksheetClear'))
+            await page.click('#worksheetClear');
+        const shown = await check(page, { task, files: [path.join(dir, zip)],
+                                          worksheet: worksheet && path.join(dir, worksheet) });
+        const args = worksheet ? ['--bewertungstabelle', worksheet, '--ausgabe', 'aus.csv'] : [];
+        const native = pruefen(dir, [...args, 'aufgabe.txt', zip]);
+        assert.equal(native.status, 2, zip);
+        assert.equal(shown.refusal, native.err.trim(), zip);
+        assert.equal(shown.report, '', zip);
+        assert.equal(await page.isVisible('#downloadWorksheet'), false, zip);
+    }
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+test('every control has a German name, and the page goes by keyboard alone', async (t) => {
+    const page = await openChecker();
+    const controls = await page.$$eval('button:not([hidden]), select, textarea', (elements) =>
+        elements.filter((e) => e.getClientRects().length > 0).map((e) => e.id));
+    if (cannot.accessibleNames) {
+        t.diagnostic(cannot.accessibleNames);
+    } else {
+        for (const id of controls)
+            assert.notEqual((await accessible(page, `#${id}`)).name, '', id);
+        assert.equal((await accessible(page, '#taskText')).name.startsWith('Aufgabe'), true);
+        assert.equal((await accessible(page, '#exampleTask')).name, 'Beispielaufgabe');
+    }
+    // Tab reaches each control in the page's order, with a visible focus.
+    const reached = [];
+    for (let i = 0; i < controls.length; ++i) {
+        await page.keyboard.press('Tab');
+        reached.push(await page.evaluate(() => document.activeElement.id));
+    }
+    assert.deepEqual(reached, controls);
+    const outline = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+    assert.equal(outline, 'solid');
+    // The result is announced: the summary is a status.
+    assert.equal(await page.getAttribute('#summary', 'role'), 'status');
+    assert.equal(await page.getAttribute('#refusal', 'role'), 'alert');
+});
