@@ -257,8 +257,32 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
     }
     json.Close(']');
     json.Name("allPassed").Number(AllPassed(results, submissions) ? 1 : 0);
+    // A row a pupil: a participant's program that counts, with the grade where the worksheet
+    // has them; a program that no participant handed in on its own.
+    const auto gradings = Gradings(submissions, results, cases);
+    json.Name("pupils").Open('[');
+    for (const Grading& g : gradings) {
+        const auto participant =
+            std::find_if(submissions.participants.begin(), submissions.participants.end(),
+                         [&g](const Participant& p) { return p.number == g.number; });
+        json.Open('{').Name("name").String(participant->label).Name("passed").Number(g.passed);
+        json.Name("cases").Number(g.cases).Name("file").String(g.file);
+        json.Name("failure").String(g.file.empty() ? g.noProgram : g.failure);
+        if (check->worksheet)
+            if (const auto grade = check->worksheet->Grade(g))
+                json.Name("grade").String(*grade);
+        json.Close('}');
+    }
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        if (submissions.programs[i].participant >= 0)
+            continue;
+        const ProgramResult& r = results[i];
+        json.Open('{').Name("name").String(r.name).Name("passed").Number(r.passed);
+        json.Name("cases").Number(r.cases).Name("file").String(r.name);
+        json.Name("failure").String(r.failures.empty() ? "" : r.failures.front()).Close('}');
+    }
+    json.Close(']');
     if (check->worksheet) {
-        const auto gradings = Gradings(submissions, results, cases);
         const auto entered = std::count_if(gradings.begin(), gradings.end(), [](const Grading& g) {
             return check->worksheet->Has(g.number);
         });

@@ -273,6 +273,24 @@ Worksheet WorksheetFor(const std::string& name, std::string text, Submissions& s
     return std::move(*worksheet);
 }
 
+std::optional<std::string> Worksheet::Grade(const Grading& g) const {
+    const auto at = rows_.find(g.number);
+    if (at == rows_.end())
+        return std::nullopt;
+    // A maximum of 0 marks an assignment graded by feedback alone: any number written there
+    // would be imported as a grade.
+    const Maximum maximum = *MaximumOf(table_.rows[at->second].fields[grade_ + 1].value);
+    if (maximum.hundredths == 0)
+        return std::nullopt;
+    const std::int64_t grade = GradeHundredths(maximum.hundredths, g.passed, g.cases);
+    const std::string hundredths = std::to_string(grade % 100);
+    // A semicolon sheet comes from a spreadsheet with a decimal comma, where "4.08" would be
+    // read as a date, even when a maximum such as "100" shows no separator.
+    const char separator = table_.delimiter == ';' ? ',' : maximum.separator;
+    return std::to_string(grade / 100) + separator + (hundredths.size() == 1 ? "0" : "") +
+           hundredths;
+}
+
 std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
     // Only what the check writes is new here; every other byte is the platform's own.
     const auto cell = [&](const std::string& value) {
@@ -290,20 +308,10 @@ std::string Worksheet::Filled(const std::vector<Grading>& gradings) const {
         const CsvRow& row = table_.rows[at->second];
         const CsvField& feedback = row.fields[feedback_];
         changes.push_back({feedback.begin, feedback.end, cell(Html(FeedbackText(g)))});
-        // A maximum of 0 marks an assignment graded by feedback alone: any number written
-        // there would be imported as a grade.
-        const Maximum maximum = *MaximumOf(row.fields[grade_ + 1].value);
-        if (maximum.hundredths == 0)
-            continue;
-        const std::int64_t grade = GradeHundredths(maximum.hundredths, g.passed, g.cases);
-        const std::string hundredths = std::to_string(grade % 100);
-        // A semicolon sheet comes from a spreadsheet with a decimal comma, where "4.08" would
-        // be read as a date, even when a maximum such as "100" shows no separator.
-        const char separator = table_.delimiter == ';' ? ',' : maximum.separator;
-        const std::string gradeText = std::to_string(grade / 100) + separator +
-                                      (hundredths.size() == 1 ? "0" : "") + hundredths;
-        const CsvField& field = row.fields[grade_];
-        changes.push_back({field.begin, field.end, cell(gradeText)});
+        if (const auto grade = Grade(g)) {
+            const CsvField& field = row.fields[grade_];
+            changes.push_back({field.begin, field.end, cell(*grade)});
+        }
     }
     std::sort(changes.begin(), changes.end(),
               [](const Change& a, const Change& b) { return a.begin < b.begin; });

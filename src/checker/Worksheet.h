@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     // half away from zero to two decimals with the maximum's decimal separator; the feedback is
     // a short German text as HTML.
     std::string Filled(const std::vector<Grading>& gradings) const;
+    // The grade as Filled writes it, or nothing for a participant not in the sheet or an
+    // assignment graded by feedback alone.
+    std::optional<std::string> Grade(const Grading& grading) const;
 
 private:
     void FindColumns();

@@ -230,18 +230,25 @@ loadModule(ZindelChecker).then((M) => {
         showTable();
         results.hidden = false;
     }
+    // A row a pupil: passed of all cases, the grade where the worksheet gives one, the file
+    // that counts and its first failing case.
     function showTable() {
-        const rows = [...last.results];
+        const rows = [...last.pupils];
         if (order === 'name')
             rows.sort((a, b) => a.name.localeCompare(b.name, 'de'));
         else if (order === 'result')
             rows.sort((a, b) => a.passed / a.cases - b.passed / b.cases);
+        const graded = rows.some((r) => r.grade !== undefined);
+        byId('gradeColumn').hidden = !graded;
         byId('resultTable').tBodies[0].replaceChildren(...rows.map((r) => {
             const row = document.createElement('tr');
             row.classList.toggle('failed', r.passed < r.cases);
             make('td', row, { textContent: r.name });
             make('td', row, { className: 'count', textContent: `${r.passed}/${r.cases}` });
-            make('td', row, { textContent: r.failures[0] ?? '' });
+            if (graded)
+                make('td', row, { className: 'count', textContent: r.grade ?? '' });
+            make('td', row, { textContent: r.file });
+            make('td', row, { textContent: r.failure });
             return row;
         }));
     }

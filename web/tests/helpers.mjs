@@ -64,6 +64,8 @@ export const cannot = {
     pixelRatio: engine === 'webkit' ? 'webkit: no emulated pixel ratio' : '',
     // Pinch zoom needs Chromium's emulation of a zoomed view.
     pinch: engine === 'chromium' ? '' : `${engine}: its driver cannot zoom the view`,
+    // Only Chromium's driver gives a folder to a folder picker.
+    folderPick: engine === 'chromium' ? '' : `${engine}: its driver picks no folder`,
     // Playwright's BiDi client computes no accessibility tree for Firefox.
     accessibleNames: engine === 'firefox' ? 'firefox: its driver reads no accessible names' : '',
 };

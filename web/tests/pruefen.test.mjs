@@ -115,6 +115,19 @@ test('a platform download with its worksheet gets the same report, warnings and 
     const nativeErr = native.err.trimEnd().split('\n');
     assert.deepEqual(shown.warnings, nativeErr.slice(0, -1));
     assert.match(nativeErr.at(-1), /^aus\.csv: 4 Bewertungen eingetragen\.$/);
+    // A row a pupil, with the grade the worksheet gets: worked out by hand, 10,00 points for
+    // 51 of 51 cases, the best of Anna's two programs counting; Emil is not in the sheet.
+    await page.click('#sortByName');
+    const rows = await page.$$eval('#resultTable tbody tr', (trs) => trs.map((tr) =>
+        [...tr.cells].map((td) => td.textContent)));
+    assert.deepEqual(rows.map((r) => r.slice(0, 4)), [
+        ['Anna Schmidt', '51/51', '10,00', 'richtig.zdl'],
+        ['Ben Ölmez', '0/51', '0,00', ''],
+        ['Chris Bauer', '0/51', '0,00', 'verweis.zdl'],
+        ['Emil Weber', '0/51', '', ''],
+        ['Jörg Müller', '51/51', '10,00', 'loesung.zdl'],
+    ]);
+    assert.equal(rows[1][4], 'kein Programm abgegeben, nur bildschirm.png');
     const filled = await clickDownload(page, '#downloadWorksheet', dir);
     assert.equal(path.basename(filled), 'Bewertungen-bewertet.csv');
     assert.ok(fs.readFileSync(filled).equals(fs.readFileSync(path.join(dir, 'aus.csv'))), 'the filled worksheet');
@@ -153,6 +166,82 @@ test('downloads that cannot be taken are refused with zindel-run\'s messages, an
         assert.equal(shown.refusal, native.err.trim(), zip);
         assert.equal(shown.report, '', zip);
         assert.equal(await page.isVisible('#downloadWorksheet'), false, zip);
+    }
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+test('an unpacked download picked as a folder is walked as zindel-run walks it', async (t) => {
+    if (cannot.folderPick)
+        return t.skip(cannot.folderPick);
+    const dir = tempDir(t);
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    const put = (name, content) => {
+        fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
+        fs.writeFileSync(path.join(dir, name), content, 'latin1');
+    };
+    put('klasse/Jörg Müller_1001_assignsubmission_file/loesung.zdl', multiplication);
+    put('klasse/Jörg Müller_1001_assignsubmission_file/._loesung.zdl', 'mac');
+    put('klasse/Anna Schmidt_1002_assignsubmission_file/alt/endlos.ZDL', endless);
+    put('klasse/Anna Schmidt_1002_assignsubmission_file/neu.zdl', multiplication);
+    put('klasse/Ben Ölmez_1003_assignsubmission_file/bild.png', 'PNG');
+    put('klasse/ohne-namen.zdl', endless);
+    const page = await openChecker();
+    await page.fill('#taskText', task);
+    await page.setInputFiles('#folderFiles', path.join(dir, 'klasse'));
+    await page.click('#checkButton');
+    await page.waitForSelector('#results:not([hidden])');
+    const native = pruefen(dir, ['aufgabe.txt', 'klasse']);
+    assert.equal(await page.textContent('#report'), native.out);
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+// Random programs against random tasks, each in the page and in zindel-run: the reports must
+// agree to the byte. The seed is printed; ZINDEL_SEED repeats a run.
+test('random programs against random tasks give zindel-run\'s report', async (t) => {
+    const seed = Number(process.env.ZINDEL_SEED ?? Date.now() % 1000000);
+    t.diagnostic(`seed ${seed}`);
+    let state = seed >>> 0;
+    const pick = (n) => {
+        state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+        return (state >>> 8) % n;
+    };
+    const register = () => `R${1 + pick(3)}`;
+    const expression = (depth = 0) => {
+        if (depth > 2 || pick(3) === 0)
+            return pick(2) ? register() : String(pick(5));
+        const [a, b] = [expression(depth + 1), expression(depth + 1)];
+        return [`${a}+${b}`, `${a}-${b}`, `${a}*${b}`, `min(${a},${b})`, `max(${a},${b})`,
+                `(${a})`][pick(6)];
+    };
+    const randomTask = () => {
+        const lines = [`schritte ${[50, 200, 1000][pick(3)]}`];
+        for (let i = 0; i < 1 + pick(3); ++i)
+            lines.push(`R1=0..${pick(4)} R2=${pick(3)} -> ${register()}=${expression()}`);
+        return lines.join('\n') + '\n';
+    };
+    const randomProgram = () => {
+        const rows = [];
+        for (let row = 1; row <= 2 + pick(8); ++row) {
+            const word = ['inc', 'dec', 'isz', 'isz', 'jmp', 'stp'][pick(6)];
+            rows.push([word, word === 'jmp' ? String(1 + pick(row + 2)) : word === 'stp' ? '' : String(1 + pick(3))]);
+        }
+        return program(rows);
+    };
+    const dir = tempDir(t);
+    const page = await openChecker();
+    for (let round = 0; round < 3; ++round) {
+        const text = randomTask();
+        fs.writeFileSync(path.join(dir, 'aufgabe.txt'), text);
+        const names = [];
+        for (let i = 0; i < 12; ++i) {
+            names.push(`zufall-${round}-${i}.zdl`);
+            fs.writeFileSync(path.join(dir, names.at(-1)), randomProgram(), 'latin1');
+        }
+        await page.click('#clearButton');
+        const shown = await check(page, { task: text, files: names.map((n) => path.join(dir, n)) });
+        const native = pruefen(dir, ['aufgabe.txt', ...names]);
+        assert.equal(shown.refusal, native.status === 2 ? native.err.trim() : '', `seed ${seed}: ${text}`);
+        assert.equal(shown.report, native.out, `seed ${seed}: ${text}`);
     }
     assert.deepEqual(await scriptErrors(page), []);
 });
