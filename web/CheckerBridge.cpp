@@ -65,6 +65,7 @@ struct Check {
     std::vector<FolderEntry> folderFiles;
     std::optional<Submissions> submissions;
     std::optional<Worksheet> worksheet;
+    std::vector<std::optional<ProgramResult>> results; // what workers checked, by program
 };
 
 std::unique_ptr<Check> check;
@@ -229,16 +230,60 @@ EMSCRIPTEN_KEEPALIVE int zc_worksheet() {
     return 0;
 }
 
-// Runs the check. The output is JSON: "warnings" as zindel-run writes them to its standard
-// error (marked for a terminal, each with its full stop), "report" and "table" as its standard
-// output without and with --csv, "results" with each program's label, passed, cases and first
-// failures, "allPassed", and with a worksheet "filled" (the copy's bytes, as --ausgabe writes
-// them) and "entered" (how many gradings it holds).
-EMSCRIPTEN_KEEPALIVE void zc_run() {
+// How many programs the inputs hold, once all are in.
+EMSCRIPTEN_KEEPALIVE int zc_program_count() {
+    return static_cast<int>(Gathered().programs.size());
+}
+
+// Checks one program, as a worker does its share: the output is {"passed", "unreadable",
+// "failures"}.
+EMSCRIPTEN_KEEPALIVE void zc_check_program(int program) {
     Submissions& submissions = Gathered();
     CheckProgress progress;
-    const std::vector<ProgramResult> results =
-        CheckPrograms(check->cases, submissions.programs, progress);
+    const ProgramResult r = CheckPrograms(
+        check->cases, {submissions.programs[static_cast<std::size_t>(program)]}, progress)[0];
+    JsonWriter json;
+    json.Open('{').Name("passed").Number(r.passed).Name("unreadable").Number(r.unreadable);
+    json.Name("failures").Open('[');
+    for (const std::string& failure : r.failures)
+        json.String(failure);
+    output = json.Close(']').Close('}').Text();
+}
+
+// A program's result as a worker gave it; its failures follow one by one in the input.
+EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int passed, int unreadable) {
+    Submissions& submissions = Gathered();
+    check->results.resize(submissions.programs.size());
+    const auto p = static_cast<std::size_t>(program);
+    check->results[p] = ProgramResult{submissions.programs[p].label,
+                                      passed,
+                                      static_cast<int>(check->cases.size()),
+                                      unreadable != 0,
+                                      {}};
+}
+EMSCRIPTEN_KEEPALIVE void zc_take_failure(int program) {
+    check->results[static_cast<std::size_t>(program)]->failures.push_back(input);
+}
+
+// Runs the check, but for the programs whose results the workers gave. The output is JSON:
+// "warnings" as zindel-run writes them to its standard error (marked for a terminal, each with its
+// full stop), "report" and "table" as its standard output without and with --csv, "results" with
+// each program's label, passed, cases and first failures, "allPassed", and with a worksheet
+// "filled" (the copy's bytes, as --ausgabe writes them) and "entered" (how many gradings it holds).
+EMSCRIPTEN_KEEPALIVE void zc_run() {
+    Submissions& submissions = Gathered();
+    check->results.resize(submissions.programs.size());
+    std::vector<ProgramSource> unchecked;
+    for (std::size_t p = 0; p < submissions.programs.size(); ++p)
+        if (!check->results[p])
+            unchecked.push_back(submissions.programs[p]);
+    CheckProgress progress;
+    std::vector<ProgramResult> checked = CheckPrograms(check->cases, unchecked, progress);
+    std::vector<ProgramResult> results;
+    for (std::size_t p = 0, next = 0; p < submissions.programs.size(); ++p)
+        results.push_back(check->results[p] ? std::move(*check->results[p])
+                                            : std::move(checked[next++]));
+    check->results.clear();
     const int cases = static_cast<int>(check->cases.size());
     JsonWriter json;
     json.Open('{').Name("warnings").Open('[');

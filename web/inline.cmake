@@ -2,8 +2,8 @@
 # Writes a page with its scripts inside: OUTPUT from TEMPLATE, whose markers @MACHINE_JS@,
 # @PAGE_JS@, @MACHINE_WASM@ and @EXAMPLE_TASKS@ are replaced by the file MACHINE_JS, by the
 # page's modules PAGE_JS (a comma-separated list, in order) in one strict function of their
-# own, by the WebAssembly MACHINE_WASM in base64, and by the task files in the folder
-# EXAMPLE_TASKS where it is given.
+# own, by the WebAssembly MACHINE_WASM in base64 (gzipped first where GZIP_WASM is set), and
+# by the task files in the folder EXAMPLE_TASKS where it is given.
 cmake_minimum_required(VERSION 3.25)
 file(READ ${TEMPLATE} html)
 
@@ -40,7 +40,13 @@ if(EXAMPLE_TASKS)
   endforeach()
 endif()
 string(REPLACE "@EXAMPLE_TASKS@" "${tasks}" html "${html}")
-execute_process(COMMAND base64 -w 0 ${MACHINE_WASM} OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
+# A page that needs the browser's DecompressionStream anyway carries its WebAssembly gzipped.
+if(GZIP_WASM)
+  execute_process(COMMAND sh -c "gzip -9 -n -c \"$1\" | base64 -w 0" sh ${MACHINE_WASM}
+                  OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
+else()
+  execute_process(COMMAND base64 -w 0 ${MACHINE_WASM} OUTPUT_VARIABLE wasm RESULT_VARIABLE failed)
+endif()
 if(failed OR wasm STREQUAL "")
   message(FATAL_ERROR "cannot encode ${MACHINE_WASM}")
 endif()

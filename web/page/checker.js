@@ -3,6 +3,37 @@
 // worksheet; the checker inside ZindelChecker judges them by the rules and in the words of
 // zindel-run pruefen, and gives back the report, the table and the filled worksheet. One
 // pupil's program is a class of one.
+// A worker's side: a checker of its own, the page's gathering made again, then a program at a
+// time. Runs from its source text, beside the module and machineIo.
+function checkerWorker() {
+    let ready = null;
+    let io = null;
+    let M = null;
+    onmessage = async ({ data }) => {
+        if (data.wasm) {
+            ready = ZindelChecker({ wasmBinary: data.wasm }).then((module) => {
+                M = module;
+                io = machineIo(M, 'zc');
+            });
+            return;
+        }
+        await ready;
+        if (data.steps) {
+            for (const [call, input, args] of data.steps) {
+                if (typeof input === 'string')
+                    io.writeText(input);
+                else
+                    io.writeInput(input);
+                M[`_zc_${call}`](...args);
+            }
+            postMessage({ gathered: true });
+        } else {
+            M._zc_check_program(data.program);
+            postMessage({ program: data.program, result: JSON.parse(io.outputText()) });
+        }
+    };
+}
+
 loadModule(ZindelChecker).then((M) => {
     const io = machineIo(M, 'zc');
     const bounds = JSON.parse(io.say(M._zc_bounds));
@@ -127,32 +158,39 @@ loadModule(ZindelChecker).then((M) => {
         io.writeText(name);
         return M._zc_zip_wants() !== 0;
     };
-    const named = (name) => {
-        io.writeText(name);
-        M._zc_name();
+    // The calls that gather the inputs into the checker, made here and kept, so that each worker
+    // makes them again in a checker of its own: [function, input text or bytes, arguments].
+    let steps = [];
+    const step = (call, input, ...args) => {
+        steps.push([call, input, args]);
+        if (typeof input === 'string')
+            io.writeText(input);
+        else
+            io.writeInput(input);
+        return M[`_zc_${call}`](...args);
     };
+    const named = (name) => step('name', name);
 
     // The inputs into the checker, as zindel-run takes its arguments; gives a refusal, or null.
     async function gather() {
+        steps = [];
+        step('task', taskText.value);
         for (const input of inputs) {
             if (input.kind === 'file') {
                 named(input.name);
-                io.writeInput(await bytesOf(input.file));
-                M._zc_file();
+                step('file', await bytesOf(input.file));
             } else if (input.kind === 'folder') {
                 named(input.name);
-                M._zc_folder();
+                step('folder', '');
                 for (const file of input.files) {
                     const path = file.webkitRelativePath || file.name;
-                    const bytes = wants(path) ? await bytesOf(file) : new Uint8Array();
                     named(path);
-                    io.writeInput(bytes);
-                    M._zc_folder_file();
+                    step('folder_file', wants(path) ? await bytesOf(file) : new Uint8Array());
                 }
-                M._zc_folder_end();
+                step('folder_end', '');
             } else {
                 named(input.name);
-                M._zc_zip();
+                step('zip', '');
                 let members;
                 try {
                     members = await readZip(input.file, wants, bounds);
@@ -160,25 +198,108 @@ loadModule(ZindelChecker).then((M) => {
                     if (!(e instanceof ZipFault))
                         throw e;
                     named(e.member ?? '');
-                    io.writeText(e.fault);
-                    M._zc_zip_refusal(e.member === null ? 0 : 1);
+                    step('zip_refusal', e.fault, e.member === null ? 0 : 1);
                     return io.outputText() + '.';
                 }
                 for (const member of members) {
                     named(member.name);
-                    io.writeInput(member.content ?? new Uint8Array());
-                    M._zc_zip_member(member.content ? 1 : 0, member.link ? 1 : 0);
+                    step('zip_member', member.content ?? new Uint8Array(), member.content ? 1 : 0,
+                         member.link ? 1 : 0);
                 }
-                M._zc_zip_end();
+                step('zip_end', '');
             }
         }
         if (worksheet) {
             named(worksheet.name);
-            io.writeInput(await bytesOf(worksheet.file));
-            if (M._zc_worksheet() !== 0)
+            if (step('worksheet', await bytesOf(worksheet.file)) !== 0)
                 return io.outputText() + '.';
         }
         return null;
+    }
+
+    // Workers, one a core, each with a checker of its own, made from the page's own module; a
+    // browser that gives a page no worker checks in the page itself.
+    const workerSource = () => [
+        byId('checkerModule').textContent, machineIo.toString(), `(${checkerWorker.toString()})();`,
+    ].join('\n');
+    let workers = null;
+    function startWorkers(count) {
+        if (typeof Worker !== 'function')
+            return [];
+        const url = URL.createObjectURL(new Blob([workerSource()], { type: 'text/javascript' }));
+        const wasm = M.wasmBytes;
+        const started = [];
+        try {
+            for (let i = 0; i < count; ++i) {
+                const worker = new Worker(url);
+                worker.postMessage({ wasm });
+                started.push(worker);
+            }
+        } catch {
+            started.forEach((w) => w.terminate());
+            return [];
+        } finally {
+            URL.revokeObjectURL(url);
+        }
+        return started;
+    }
+    function stopWorkers() {
+        workers?.forEach((w) => w.terminate());
+        workers = null;
+    }
+
+    const progress = byId('progress');
+    const cancelButton = byId('cancelButton');
+    let cancel = null;
+    // The programs' results from the workers, a program at a time to whichever is free; gives
+    // false when a worker failed, so that the page checks itself.
+    function checkInWorkers(count) {
+        const cores = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 8, count));
+        workers ??= startWorkers(cores);
+        if (workers.length === 0)
+            return Promise.resolve(false);
+        return new Promise((resolve) => {
+            let next = 0;
+            let done = 0;
+            const finish = (ok) => {
+                cancel = null;
+                for (const worker of workers ?? [])
+                    worker.onmessage = worker.onerror = null;
+                resolve(ok);
+            };
+            cancel = () => {
+                stopWorkers();
+                finish('cancelled');
+            };
+            const give = (worker) => {
+                if (next < count)
+                    worker.postMessage({ program: next++ });
+            };
+            for (const worker of workers) {
+                worker.onerror = () => {
+                    stopWorkers();
+                    finish(false);
+                };
+                worker.onmessage = ({ data }) => {
+                    if (data.gathered) {
+                        give(worker);
+                        return;
+                    }
+                    const { passed, unreadable, failures } = data.result;
+                    M._zc_take_result(data.program, passed, unreadable);
+                    for (const failure of failures) {
+                        io.writeText(failure);
+                        M._zc_take_failure(data.program);
+                    }
+                    progress.value = ++done;
+                    if (done === count)
+                        finish(true);
+                    else
+                        give(worker);
+                };
+                worker.postMessage({ steps });
+            }
+        });
     }
 
     const checkButton = byId('checkButton');
@@ -203,18 +324,31 @@ loadModule(ZindelChecker).then((M) => {
                 refusal.textContent = refused;
                 return;
             }
+            const count = M._zc_program_count();
+            progress.max = Math.max(1, count);
+            progress.value = 0;
+            byId('checking').hidden = false;
+            const inWorkers = count > 1 ? await checkInWorkers(count) : false;
+            document.documentElement.dataset.workers = inWorkers === true ? workers.length : 0;
+            if (inWorkers === 'cancelled') {
+                refusal.textContent = 'Die Prüfung wurde abgebrochen.';
+                return;
+            }
             M._zc_run();
+            progress.value = progress.max;
             show(JSON.parse(io.outputText()));
         } catch (e) {
             refusal.textContent = e.name === 'NotReadableError' || e.name === 'NotFoundError'
                 ? 'Eine Datei ließ sich nicht lesen; wählen Sie sie erneut.'
                 : 'Die Prüfung ist gescheitert: ' + e.message;
         } finally {
+            byId('checking').hidden = true;
             checking = false;
             checkButton.disabled = false;
             showTask();
         }
     });
+    cancelButton.addEventListener('click', () => cancel?.());
 
     // The results: the summary (the report's last line) announced, the warnings, a table to sort,
     // the whole report and the downloads.

@@ -3,10 +3,11 @@
 // editions know, the layout, the pointer's figures, the help text and what a screen reader
 // hears, the page asks the machine for; it keeps no copy of its own.
 
-// A module's WebAssembly, from the base64 that the page carries in the element machineCode,
-// handed to the module's factory.
-function loadModule(factory) {
-    const text = document.getElementById('machineCode').textContent.trim();
+// A module's WebAssembly, from the base64 that the page carries in the element machineCode
+// (gzipped where the element says so), handed to the module's factory.
+async function loadModule(factory) {
+    const code = document.getElementById('machineCode');
+    const text = code.textContent.trim();
     let bytes;
     if (Uint8Array.fromBase64) {
         bytes = Uint8Array.fromBase64(text);
@@ -16,7 +17,14 @@ function loadModule(factory) {
         for (let i = 0; i < binary.length; ++i)
             bytes[i] = binary.charCodeAt(i);
     }
-    return factory({ wasmBinary: bytes });
+    if (code.dataset.gzip !== undefined) {
+        const unpacked = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+        bytes = new Uint8Array(await new Response(unpacked).arrayBuffer());
+    }
+    const module = await factory({ wasmBinary: bytes });
+    // Kept for workers, which make modules of their own from the same bytes.
+    module.wasmBytes = bytes;
+    return module;
 }
 
 // Bytes and texts to and from a bridge's module: the input it reads, the output it writes.

@@ -246,6 +246,48 @@ test('random programs against random tasks give zindel-run\'s report', async (t)
     assert.deepEqual(await scriptErrors(page), []);
 });
 
+// A long check runs off the page's thread, one worker a core: the progress bar moves, the
+// page answers, and Abbrechen stops it with nothing shown; the next check runs again.
+test('a long check runs in workers, shows its progress and can be cancelled', async (t) => {
+    const dir = tempDir(t);
+    const names = [];
+    // Sixteen endless programs of 300 cases a million steps each: seconds for each program on
+    // each core, so that a program is done, and many are not, when Abbrechen is pressed.
+    for (let i = 0; i < 16; ++i) {
+        names.push(`endlos-${i}.zdl`);
+        fs.writeFileSync(path.join(dir, names.at(-1)), endless, 'latin1');
+    }
+    const long = 'schritte 1000000\nR1=0..299 -> R1=0\n';
+    const page = await openChecker();
+    await page.fill('#taskText', long);
+    await page.setInputFiles('#programFiles', names.map((n) => path.join(dir, n)));
+    await page.click('#checkButton');
+    await page.waitForSelector('#checking:not([hidden])');
+    await page.waitForFunction(() => document.getElementById('progress').value >= 1, undefined,
+                               { timeout: 60000 });
+    // The page answers while the workers check.
+    const answered = await page.evaluate(() => new Promise((resolve) => {
+        const start = performance.now();
+        setTimeout(() => resolve(performance.now() - start), 0);
+    }));
+    assert.ok(answered < 500, `the page answered after ${answered} ms`);
+    await page.click('#cancelButton');
+    await page.waitForFunction(() => document.getElementById('checking').hidden);
+    assert.equal(await page.textContent('#refusal'), 'Die Prüfung wurde abgebrochen.');
+    assert.equal(await page.isVisible('#results'), false);
+
+    // Then a short check of the same programs, to its end.
+    const short = 'schritte 20\nR1=0..2 -> R1=0\n';
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), short);
+    await page.fill('#taskText', short);
+    await page.click('#checkButton');
+    await page.waitForSelector('#results:not([hidden])');
+    assert.equal(await page.textContent('#report'), pruefen(dir, ['aufgabe.txt', ...names]).out);
+    const workers = Number(await page.evaluate(() => document.documentElement.dataset.workers));
+    assert.ok(workers >= 1, `${workers} workers`);
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
 test('every control has a German name, and the page goes by keyboard alone', async (t) => {
     const page = await openChecker();
     const controls = await page.$$eval('button:not([hidden]), select, textarea', (elements) =>
