@@ -66,6 +66,12 @@ test('the pupils\' programs get zindel-run\'s report, and a task\'s mistake its 
     assert.equal(shown.report, native.out);
     assert.equal(await page.textContent('#summary'), native.out.trimEnd().split('\n').at(-1));
 
+    // Where a browser gives no worker, the page checks itself, to the same report.
+    const alone = await openChecker();
+    await alone.evaluate(() => { window.Worker = undefined; });
+    assert.equal((await check(alone, { task, files: names.map((n) => path.join(dir, n)) })).report, native.out);
+    assert.equal(await alone.evaluate(() => document.documentElement.dataset.workers), '0');
+
     // A pupil's own check: one program is a class of one.
     const own = await check(page, { task, files: [] });
     assert.equal(own.report, native.out, 'the inputs stay until they are removed');
