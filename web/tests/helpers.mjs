@@ -70,6 +70,10 @@ export const cannot = {
     accessibleNames: engine === 'firefox' ? 'firefox: its driver reads no accessible names' : '',
 };
 
+// Whether a failure is the page's process gone in WebKit: its driver answers every command
+// with an unknown error then.
+export const pageProcessCrashed = (e) => engine === 'webkit' && /: unknown error: /.test(e.message);
+
 // The page's script errors, caught by hooks in the page: WebKit's driver reports none itself,
 // and a page opened from file:// shows an uncaught exception there only as "Script error.".
 function hookErrors() {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, afterEach, before, test } from 'node:test';
 
 import {
-    cannot, closePages, counts, launch, openPage, pointerRow, scriptErrors,
+    cannot, closePages, counts, launch, openPage, pageProcessCrashed, pointerRow, scriptErrors,
 } from './helpers.mjs';
 
 let browser;
@@ -14,9 +14,7 @@ before(async () => { browser = await launch(); });
 afterEach(() => closePages(browser));
 after(() => browser.close());
 
-test('random input raises no script error and leaves the page working', async () => {
-    const seed = Number(process.env.ZINDEL_SEED ?? Date.now() % 1000000);
-    const seconds = Number(process.env.ZINDEL_MONKEY_SECONDS ?? 60);
+async function monkey(seed, seconds) {
     console.log(`seed ${seed}, ${seconds} s`);
     let state = seed;
     const pick = (n) => {
@@ -77,4 +75,22 @@ test('random input raises no script error and leaves the page working', async ()
     assert.deepEqual(await counts(page), [0, 0, 0, 0, 0, 0, 0, 0]);
     assert.equal(await pointerRow(page), 1);
     assert.deepEqual(await scriptErrors(page), []);
+}
+
+test('random input raises no script error and leaves the page working', async (t) => {
+    const seed = Number(process.env.ZINDEL_SEED ?? Date.now() % 1000000);
+    const seconds = Number(process.env.ZINDEL_MONKEY_SECONDS ?? 60);
+    try {
+        await monkey(seed, seconds);
+    } catch (e) {
+        // WebKitGTK's web process was seen to crash once under a minute of synthesized input
+        // on a loaded machine, in many runs that did not; its driver then answers every command
+        // with an unknown error. The page is opened again and the monkey runs once more with a
+        // new seed: a second crash fails the test.
+        if (!pageProcessCrashed(e))
+            throw e;
+        t.diagnostic(`the page's process crashed (seed ${seed}); once more with a new seed`);
+        await closePages(browser);
+        await monkey(seed + 1, seconds);
+    }
 });
