@@ -39,30 +39,14 @@ ArchiveFault FaultNamed(std::string_view name) {
     return ArchiveFault::Damaged;
 }
 
-std::vector<std::string> Parts(std::string_view path) {
-    std::vector<std::string> parts;
-    while (!path.empty()) {
-        const auto slash = path.find('/');
-        if (slash != 0)
-            parts.emplace_back(path.substr(0, slash));
-        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
-    }
-    return parts;
-}
-
 // One check: the task, then the inputs in the order the page gives them, then the worksheet.
 struct Check {
     std::vector<TaskCase> cases;
     SubmissionRules rules;
-    std::string zip;                    // the ZIP file whose members come now
-    std::vector<ArchiveMember> members; // its members so far
-    std::string folder;                 // the folder whose files come now
-    struct FolderEntry {
-        std::vector<std::string> parts; // below the folder
-        std::string path;               // from the folder's own name on
-        std::string content;
-    };
-    std::vector<FolderEntry> folderFiles;
+    std::string zip;                                      // the ZIP file whose members come now
+    std::vector<ArchiveMember> members;                   // its members so far
+    std::string folder;                                   // the folder whose files come now
+    std::vector<SubmissionRules::ListedFile> folderFiles; // its files so far
     std::optional<Submissions> submissions;
     std::optional<Worksheet> worksheet;
     std::vector<std::optional<ProgramResult>> results; // what workers checked, by program
@@ -143,35 +127,11 @@ EMSCRIPTEN_KEEPALIVE void zc_folder() {
     check->folderFiles.clear();
 }
 EMSCRIPTEN_KEEPALIVE void zc_folder_file() {
-    std::vector<std::string> parts = Parts(name);
-    if (!parts.empty() && parts.front() == check->folder)
-        parts.erase(parts.begin());
-    // What a Mac leaves beside each file is not even listed, as on the disk.
-    if (parts.empty() || std::any_of(parts.begin(), parts.end(), IsMacMetadata))
-        return;
-    check->folderFiles.push_back({std::move(parts), name, input});
+    check->folderFiles.push_back({name, input});
 }
-// The folder's files as the command line walks a folder: each level in the order of its names,
-// a participant's folder owning what lies in it.
 EMSCRIPTEN_KEEPALIVE void zc_folder_end() {
-    auto& files = check->folderFiles;
-    std::stable_sort(files.begin(), files.end(),
-                     [](const auto& a, const auto& b) { return a.parts < b.parts; });
-    const int root = check->rules.GivenFolder(check->folder);
-    for (auto& file : files) {
-        int owner = root;
-        std::size_t first = 0;
-        for (std::size_t i = 0; i + 1 < file.parts.size(); ++i) {
-            const int inner = check->rules.Subfolder(file.parts[i], owner);
-            if (inner != owner)
-                first = i + 1;
-            owner = inner;
-        }
-        check->rules.FolderFile(
-            {file.parts.begin() + static_cast<std::ptrdiff_t>(first), file.parts.end()}, owner,
-            file.path, std::move(file.content));
-    }
-    files.clear();
+    check->rules.ListedFolder(check->folder, std::move(check->folderFiles));
+    check->folderFiles.clear();
 }
 
 // A ZIP file: its name, then its members in the archive's order, then the end.

@@ -16,12 +16,11 @@
 
 namespace zindel {
 
-namespace {
-
-// The shared words, as the widgets hold them.
 QString Words(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
+
+namespace {
 
 WindowAccessibility* AccessibilityOf(const QWidget& form) {
     return form.findChild<WindowAccessibility*>(QString(), Qt::FindDirectChildrenOnly);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <string_view>
 
 class QMenu;
 class QPushButton;
@@ -19,6 +20,9 @@ namespace zindel {
 
 class TEdit;
 class Treg;
+
+// The words of the wording module, as the widgets hold them.
+QString Words(std::string_view utf8);
 
 // The window for assistive technology: names for the controls, a description on the cells of
 // the pointer's row, and spoken announcements of what a step or a click changed. It adds

@@ -83,7 +83,7 @@ TForm1::TForm1(FailureReport& report, QWidget* parent)
     ui.ProgramArea->verticalScrollBar()->setTracking(false);
 
     for (const std::string_view word : kOpcodeMenuWords) {
-        const QString name = QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()));
+        const QString name = Words(word);
         QAction* item = opcodeMenu_.addAction(name);
         item->setObjectName(QStringLiteral("Opcode") + name.left(1).toUpper() + name.mid(1));
     }
@@ -355,8 +355,7 @@ TMemo& TForm1::HelpPanel() {
         helpPanel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         helpPanel_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         helpPanel_->setTabChangesFocus(true);
-        helpPanel_->setPlainText(
-            QString::fromUtf8(kHelpText.data(), static_cast<qsizetype>(kHelpText.size())));
+        helpPanel_->setPlainText(Words(kHelpText));
         accessibility_->NameHelpPanel(*helpPanel_);
         // Its place in the design order: above the commands before it, below those after it.
         helpPanel_->stackUnder(ui.HelpButton);

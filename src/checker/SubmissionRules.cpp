@@ -179,6 +179,42 @@ void SubmissionRules::FolderFile(const std::vector<std::string>& parts, int owne
     Found(parts, owner, path, path, std::move(content), "");
 }
 
+void SubmissionRules::ListedFolder(const std::string& name, std::vector<ListedFile> files) {
+    struct Entry {
+        std::vector<std::string> parts; // below the folder
+        ListedFile* file;
+    };
+    std::vector<Entry> entries;
+    for (ListedFile& file : files) {
+        std::vector<std::string> parts;
+        for (std::string_view path = file.path; !path.empty();) {
+            const auto slash = path.find('/');
+            if (slash != 0)
+                parts.emplace_back(path.substr(0, slash));
+            path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+        }
+        if (!parts.empty() && parts.front() == name)
+            parts.erase(parts.begin());
+        if (!parts.empty() && !InMacMetadata(parts))
+            entries.push_back({std::move(parts), &file});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.parts < b.parts; });
+    const int root = GivenFolder(name);
+    for (Entry& entry : entries) {
+        int owner = root;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i + 1 < entry.parts.size(); ++i) {
+            const int inner = Subfolder(entry.parts[i], owner);
+            if (inner != owner)
+                first = i + 1;
+            owner = inner;
+        }
+        FolderFile({entry.parts.begin() + static_cast<std::ptrdiff_t>(first), entry.parts.end()},
+                   owner, entry.file->path, std::move(entry.file->content));
+    }
+}
+
 void SubmissionRules::UnreadableFolder(const std::string& what, int owner) {
     found_.warnings.push_back(what);
     if (owner >= 0)

@@ -98,6 +98,15 @@ public:
     // A folder of owner that could not be read, or not to its end: named, and the check is
     // incomplete.
     void UnreadableFolder(const std::string& what, int owner);
+    // A folder given as a browser lists it: its name, then each file by its path from that name
+    // on ("klasse/NAME_1001_assignsubmission_file/x.zdl") with the bytes the host read. Taken as
+    // the walk of a folder on the disk takes it: each level in the order of its names, a
+    // participant's folder owning what lies in it, a Mac's entries not even listed.
+    struct ListedFile {
+        std::string path;
+        std::optional<std::string> content;
+    };
+    void ListedFolder(const std::string& name, std::vector<ListedFile> files);
     // Everything in a ZIP file, in the archive's order; folder entries are left out, a member
     // whose name is absolute or climbs out with ".." is named in a warning.
     void Archive(const std::string& zip, std::vector<ArchiveMember> members);

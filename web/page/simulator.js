@@ -192,12 +192,13 @@ loadModule(ZindelMachine).then((M) => {
         };
         if (cause === causes.countButton)
             showCount();
+        const boxName = words.registerBox(reg, to);
         drawPicture(boxes[reg - 1], reg);
-        boxes[reg - 1].setAttribute('aria-label', words.registerBox(reg, to));
+        boxes[reg - 1].setAttribute('aria-label', boxName);
         if (cause !== causes.countButton)
             showCount();
         if (from !== to)
-            announce(words.registerBox(reg, to));
+            announce(boxName);
     }
 
     let pointerRow = 1;
