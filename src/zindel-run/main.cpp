@@ -11,6 +11,7 @@
 #include "ProgramFile.h"
 #include "Submissions.h"
 #include "Task.h"
+#include "Trace.h"
 #include "Utf8.h"
 #include "Worksheet.h"
 
@@ -219,15 +220,6 @@ RunOptions ParseRunOptions(int argc, char** argv) {
     return options;
 }
 
-void PrintRegisters(std::ostream& out, const DecodedProgram::State& state, bool named) {
-    for (int reg = 1; reg <= kRegisters; ++reg) {
-        out << ' ';
-        if (named)
-            out << 'r' << reg << '=';
-        out << state.registers[static_cast<std::size_t>(reg - 1)];
-    }
-}
-
 RunExit RunProgram(int argc, char** argv) {
     RunOptions options;
     std::array<std::string, kCells + 1> cells;
@@ -253,30 +245,16 @@ RunExit RunProgram(int argc, char** argv) {
 
     RunExit status = RunExit::LimitReached;
     try {
-        if (!options.trace) {
-            if (program.Run(state, options.maxSteps))
-                status = RunExit::Halted;
-        }
-        while (options.trace && state.steps < options.maxSteps) {
-            const std::int32_t row = state.programCounter;
-            const bool halted = program.Run(state, state.steps + 1);
-            std::cout << "step=" << state.steps << " row=" << row << " \""
-                      << Cp1252ToUtf8(cells[InstructionCell(row)]) << "\" \""
-                      << Cp1252ToUtf8(cells[OperandCell(row)]) << "\"";
-            PrintRegisters(std::cout, state, false);
-            std::cout << '\n';
-            if (halted) {
-                status = RunExit::Halted;
-                break;
-            }
-        }
+        if (RunTraced(
+                program, [&](int cell) { return cells[cell]; }, state, options.maxSteps,
+                options.trace ? options.maxSteps : 0,
+                [](const std::string& line) { std::cout << line << '\n'; }))
+            status = RunExit::Halted;
     } catch (const Exception& e) {
         PrintError(Cp1252ToUtf8(e.Message()));
         status = RunExit::StepFailed;
     }
-    std::cout << "steps=" << state.steps << " pc=" << state.programCounter;
-    PrintRegisters(std::cout, state, true);
-    std::cout << '\n';
+    std::cout << EndOfRun(state) << '\n';
     return status;
 }
 
