@@ -62,8 +62,19 @@ function crc32(bytes, crc = 0) {
 // (a Uint8Array) of those that wanted(name) picks; a link's target is never read. bounds are
 // { file, all } in bytes. Throws ZipFault.
 async function readZip(file, wanted, bounds) {
-    const read = async (at, length) =>
-        new Uint8Array(await file.slice(at, at + length).arrayBuffer());
+    // The file is read in windows of some MiB, so that the members, which lie one after the
+    // other, cost a read of the disk each window rather than two each member.
+    const kWindow = 4 << 20;
+    let window = new Uint8Array();
+    let windowAt = 0;
+    const read = async (at, length) => {
+        if (at < windowAt || at + length > windowAt + window.length) {
+            windowAt = at;
+            window = new Uint8Array(await file.slice(at, at + Math.max(length, kWindow))
+                .arrayBuffer());
+        }
+        return window.slice(at - windowAt, at - windowAt + length);
+    };
     const start = await read(0, 4);
     const local = start.length === 4 && start[0] === 0x50 && start[1] === 0x4b &&
         start[2] === 3 && start[3] === 4;
@@ -155,7 +166,7 @@ async function readZip(file, wanted, bounds) {
             const from = entry.local + 30 + h.getUint16(26, true) + h.getUint16(28, true);
             if (from + entry.packed > file.size)
                 throw new ZipFault('Truncated', entry.name);
-            const packed = file.slice(from, from + entry.packed);
+            const packed = await read(from, entry.packed);
             const parts = [];
             let length = 0;
             const take = (chunk) => {
@@ -168,10 +179,12 @@ async function readZip(file, wanted, bounds) {
                 parts.push(chunk);
             };
             if (entry.method === 0) {
-                take(new Uint8Array(await packed.arrayBuffer()));
+                take(packed);
             } else {
-                const reader = packed.stream().pipeThrough(new DecompressionStream('deflate-raw'))
-                    .getReader();
+                const inflate = new DecompressionStream('deflate-raw');
+                const writer = inflate.writable.getWriter();
+                writer.write(packed).then(() => writer.close()).catch(() => {});
+                const reader = inflate.readable.getReader();
                 try {
                     for (;;) {
                         const { done, value } = await reader.read();
