@@ -4,15 +4,20 @@
 // reads the files and the ZIP files; everything that is decided about them is decided here, by
 // the checker's own rules.
 #include "Check.h"
+#include "Cp1252.h"
+#include "Exceptions.h"
 #include "Json.h"
 #include "SubmissionRules.h"
+#include "ProgramFile.h"
 #include "Task.h"
+#include "Trace.h"
 #include "Utf8.h"
 #include "Worksheet.h"
 
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,12 +55,31 @@ struct Check {
     std::optional<Submissions> submissions;
     std::optional<Worksheet> worksheet;
     std::vector<std::optional<ProgramResult>> results; // what workers checked, by program
+    std::vector<ProgramResult> checked;                 // every program's, once the check ran
 };
 
 std::unique_ptr<Check> check;
+std::unique_ptr<Check> finished; // the last check that ran, whose programs can be traced
 std::string input;  // bytes the page writes for the next call
 std::string name;   // the name the next call is about
 std::string output; // text or bytes the page reads after a call
+
+// How many of a case's first steps a trace shows.
+constexpr std::uint64_t kTracedSteps = 200;
+
+// A program's result as JSON: {"passed", "unreadable", "firstFailed", "failures"}.
+void ResultJson(JsonWriter& json, const ProgramResult& r) {
+    json.Open('{').Name("passed").Number(r.passed).Name("unreadable").Number(r.unreadable);
+    json.Name("firstFailed").Number(r.firstFailedCase).Name("failures").Open('[');
+    for (const std::string& failure : r.failures)
+        json.String(failure);
+    json.Close(']').Close('}');
+}
+
+// Whether a program has a failing case to trace: it could be read and failed one.
+bool Traceable(const ProgramResult& r) {
+    return !r.unreadable && r.firstFailedCase >= 0;
+}
 
 // The submissions, once all inputs are in.
 Submissions& Gathered() {
@@ -195,23 +219,28 @@ EMSCRIPTEN_KEEPALIVE int zc_program_count() {
     return static_cast<int>(Gathered().programs.size());
 }
 
-// Checks one program, as a worker does its share: the output is {"passed", "unreadable",
-// "failures"}.
-EMSCRIPTEN_KEEPALIVE void zc_check_program(int program) {
-    Submissions& submissions = Gathered();
+// A program of the inputs, for a worker: its bytes in the output. Gives 1 for a link, whose
+// target was never read.
+EMSCRIPTEN_KEEPALIVE int zc_program(int program) {
+    const ProgramSource& source = Gathered().programs[static_cast<std::size_t>(program)];
+    output = source.content.value_or("");
+    return source.link ? 1 : 0;
+}
+
+// Checks the program whose bytes are in the input (a link for link 1) against the task, as a
+// worker does its share; the output is its result as JSON.
+EMSCRIPTEN_KEEPALIVE void zc_check_content(int link) {
     CheckProgress progress;
-    const ProgramResult r = CheckPrograms(
-        check->cases, {submissions.programs[static_cast<std::size_t>(program)]}, progress)[0];
+    const ProgramResult r =
+        CheckPrograms(check->cases, {ProgramSource{"", "", input, -1, "", link != 0}}, progress)[0];
     JsonWriter json;
-    json.Open('{').Name("passed").Number(r.passed).Name("unreadable").Number(r.unreadable);
-    json.Name("failures").Open('[');
-    for (const std::string& failure : r.failures)
-        json.String(failure);
-    output = json.Close(']').Close('}').Text();
+    ResultJson(json, r);
+    output = json.Text();
 }
 
 // A program's result as a worker gave it; its failures follow one by one in the input.
-EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int passed, int unreadable) {
+EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int passed, int unreadable,
+                                          int firstFailed) {
     Submissions& submissions = Gathered();
     check->results.resize(submissions.programs.size());
     const auto p = static_cast<std::size_t>(program);
@@ -219,7 +248,8 @@ EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int passed, int unreadable
                                       passed,
                                       static_cast<int>(check->cases.size()),
                                       unreadable != 0,
-                                      {}};
+                                      {},
+                                      firstFailed};
 }
 EMSCRIPTEN_KEEPALIVE void zc_take_failure(int program) {
     check->results[static_cast<std::size_t>(program)]->failures.push_back(input);
@@ -228,8 +258,10 @@ EMSCRIPTEN_KEEPALIVE void zc_take_failure(int program) {
 // Runs the check, but for the programs whose results the workers gave. The output is JSON:
 // "warnings" as zindel-run writes them to its standard error (marked for a terminal, each with its
 // full stop), "report" and "table" as its standard output without and with --csv, "results" with
-// each program's label, passed, cases and first failures, "allPassed", and with a worksheet
-// "filled" (the copy's bytes, as --ausgabe writes them) and "entered" (how many gradings it holds).
+// each program's label, passed, cases and first failures, "allPassed", "pupils" with a row for
+// each pupil (the program that counts by its index), and with a worksheet "filled" (the copy's
+// bytes, as --ausgabe writes them) and "entered" (how many gradings it holds). The check is
+// over then; its programs can still be traced.
 EMSCRIPTEN_KEEPALIVE void zc_run() {
     Submissions& submissions = Gathered();
     check->results.resize(submissions.programs.size());
@@ -239,7 +271,8 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
             unchecked.push_back(submissions.programs[p]);
     CheckProgress progress;
     std::vector<ProgramResult> checked = CheckPrograms(check->cases, unchecked, progress);
-    std::vector<ProgramResult> results;
+    std::vector<ProgramResult>& results = check->checked;
+    results.clear();
     for (std::size_t p = 0, next = 0; p < submissions.programs.size(); ++p)
         results.push_back(check->results[p] ? std::move(*check->results[p])
                                             : std::move(checked[next++]));
@@ -273,6 +306,8 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
         json.Open('{').Name("name").String(participant->label).Name("passed").Number(g.passed);
         json.Name("cases").Number(g.cases).Name("file").String(g.file);
         json.Name("failure").String(g.file.empty() ? g.noProgram : g.failure);
+        json.Name("program").Number(g.program);
+        json.Name("traceable").Number(g.program >= 0 && Traceable(results[g.program]) ? 1 : 0);
         if (check->worksheet)
             if (const auto grade = check->worksheet->Grade(g))
                 json.Name("grade").String(*grade);
@@ -284,7 +319,9 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
         const ProgramResult& r = results[i];
         json.Open('{').Name("name").String(r.name).Name("passed").Number(r.passed);
         json.Name("cases").Number(r.cases).Name("file").String(r.name);
-        json.Name("failure").String(r.failures.empty() ? "" : r.failures.front()).Close('}');
+        json.Name("failure").String(r.failures.empty() ? "" : r.failures.front());
+        json.Name("program").Number(static_cast<int>(i));
+        json.Name("traceable").Number(Traceable(r) ? 1 : 0).Close('}');
     }
     json.Close(']');
     if (check->worksheet) {
@@ -295,6 +332,50 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
         json.Name("entered").Number(static_cast<int>(entered));
     }
     output = json.Close('}').Text();
+    finished = std::move(check);
+}
+
+// The program of the last check, by its index, in its first failing case: {"name", "rows" (31
+// rows of instruction and operand, as the grid shows them), "failure", "lines" (the first steps
+// as zindel-run --trace prints them), "error" (what the failing step says, as on zindel-run's
+// standard error), "end" (the line after the run), "steps" (how many ran) and "pc" (the row the
+// counter names then)}. Gives 1 for a program that passed or could not be read.
+EMSCRIPTEN_KEEPALIVE int zc_trace(int program) {
+    if (!finished)
+        return 1;
+    const auto p = static_cast<std::size_t>(program);
+    const ProgramResult& r = finished->checked.at(p);
+    if (!Traceable(r))
+        return 1;
+    const TaskCase& c = finished->cases.at(static_cast<std::size_t>(r.firstFailedCase));
+    std::array<std::string, kCells + 1> cells;
+    DecodeProgram(finished->submissions->programs[p].content.value(),
+                  [&](int cell, std::string text) { cells[cell] = std::move(text); });
+    const auto cellText = [&](int cell) { return cells[cell]; };
+    const DecodedProgram decoded(cellText);
+
+    JsonWriter json;
+    json.Open('{').Name("name").String(r.name).Name("rows").Open('[');
+    for (int row = 1; row <= kRows; ++row)
+        json.Open('[')
+            .String(Cp1252ToUtf8(cells[InstructionCell(row)]))
+            .String(Cp1252ToUtf8(cells[OperandCell(row)]))
+            .Close(']');
+    json.Close(']');
+    json.Name("failure").String(r.failures.front()).Name("lines").Open('[');
+    DecodedProgram::State state;
+    state.registers = c.start;
+    try {
+        RunTraced(decoded, cellText, state, c.stepLimit, kTracedSteps,
+                  [&](const std::string& line) { json.String(line); });
+        json.Close(']');
+    } catch (const Exception& e) {
+        json.Close(']').Name("error").String(ShownOnTerminal(Cp1252ToUtf8(e.Message())) + ".");
+    }
+    json.Name("end").String(EndOfRun(state)).Name("steps").Number(state.steps);
+    json.Name("pc").Number(state.programCounter);
+    output = json.Close('}').Text();
+    return 0;
 }
 
 } // extern "C"

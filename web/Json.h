@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ public:
         return *this;
     }
     JsonWriter& Number(int number) {
+        Separate();
+        text_ += std::to_string(number);
+        return *this;
+    }
+    // Counts of steps, exact in JavaScript up to 2^53.
+    JsonWriter& Number(std::uint64_t number) {
         Separate();
         text_ += std::to_string(number);
         return *this;

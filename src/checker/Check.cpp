@@ -194,6 +194,8 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
         r.unreadable = !programs[p]->decoded;
         if (r.unreadable)
             r.failures.push_back(programs[p]->unreadable);
+        if (!programs[p]->failures.empty())
+            r.firstFailedCase = static_cast<int>(programs[p]->failures.front().first);
         for (auto& [index, failure] : programs[p]->failures)
             r.failures.push_back(std::move(failure));
         results.push_back(std::move(r));

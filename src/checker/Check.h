@@ -20,6 +20,7 @@ struct ProgramResult {
     bool unreadable = false;
     // The first failing cases in the task's order, at most kShownFailures, in UTF-8.
     std::vector<std::string> failures;
+    int firstFailedCase = -1; // its index among the cases, for a trace of it
 };
 
 inline constexpr std::size_t kShownFailures = 3;

@@ -159,6 +159,7 @@ std::vector<Grading> Gradings(const Submissions& submissions,
                     best = program;
             g.passed = results[best].passed;
             g.file = submissions.programs[best].file;
+            g.program = static_cast<int>(best);
             if (!results[best].failures.empty())
                 g.failure = results[best].failures.front();
         }

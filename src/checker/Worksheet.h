@@ -31,6 +31,7 @@ struct Grading {
     std::string file;      // the program that counted; empty when none was handed in
     std::string failure;   // its first failing case, if any
     std::string noProgram; // what was handed in instead of a program
+    int program = -1;      // the index of the program that counted
 };
 
 // The grading of each participant with a submission: their best program counts, the first of

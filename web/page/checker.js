@@ -3,8 +3,8 @@
 // worksheet; the checker inside ZindelChecker judges them by the rules and in the words of
 // zindel-run pruefen, and gives back the report, the table and the filled worksheet. One
 // pupil's program is a class of one.
-// A worker's side: a checker of its own, the page's gathering made again, then a program at a
-// time. Runs from its source text, beside the module and machineIo.
+// A worker's side: a checker of its own, which takes the task and then the programs' bytes,
+// some at a time. Runs from its source text, beside the module and machineIo.
 function checkerWorker() {
     let ready = null;
     let io = null;
@@ -18,19 +18,18 @@ function checkerWorker() {
             return;
         }
         await ready;
-        if (data.steps) {
-            for (const [call, input, args] of data.steps) {
-                if (typeof input === 'string')
-                    io.writeText(input);
-                else
-                    io.writeInput(input);
-                M[`_zc_${call}`](...args);
-            }
-            postMessage({ gathered: true });
-        } else {
-            M._zc_check_program(data.program);
-            postMessage({ program: data.program, result: JSON.parse(io.outputText()) });
+        if (data.task !== undefined) {
+            io.writeText(data.task);
+            M._zc_task();
+            return;
         }
+        postMessage({
+            results: data.programs.map(([program, bytes, link]) => {
+                io.writeInput(bytes);
+                M._zc_check_content(link);
+                return [program, JSON.parse(io.outputText())];
+            }),
+        });
     };
 }
 
@@ -113,12 +112,14 @@ loadModule(ZindelChecker).then((M) => {
                 inputs.push({ kind: /\.zip$/i.test(file.name) ? 'zip' : 'file', name: file.name, file });
         }
         showInputs();
+        prepareWorkers();
     }
     function addFolder(files) {
         const name = files[0]?.webkitRelativePath.split('/')[0];
         if (name)
             inputs.push({ kind: 'folder', name, files: [...files] });
         showInputs();
+        prepareWorkers();
     }
     const programFiles = byId('programFiles');
     const folderFiles = byId('folderFiles');
@@ -158,39 +159,38 @@ loadModule(ZindelChecker).then((M) => {
         io.writeText(name);
         return M._zc_zip_wants() !== 0;
     };
-    // The calls that gather the inputs into the checker, made here and kept, so that each worker
-    // makes them again in a checker of its own: [function, input text or bytes, arguments].
-    let steps = [];
-    const step = (call, input, ...args) => {
-        steps.push([call, input, args]);
+    // A call of the checker with its input, text or bytes.
+    const call = (name, input, ...args) => {
         if (typeof input === 'string')
             io.writeText(input);
         else
             io.writeInput(input);
-        return M[`_zc_${call}`](...args);
+        return M[`_zc_${name}`](...args);
     };
-    const named = (name) => step('name', name);
+    const named = (name) => call('name', name);
 
     // The inputs into the checker, as zindel-run takes its arguments; gives a refusal, or null.
+    // The task is the one the workers take too, however it is edited meanwhile.
+    let checkedTask = '';
     async function gather() {
-        steps = [];
-        step('task', taskText.value);
+        checkedTask = taskText.value;
+        call('task', checkedTask);
         for (const input of inputs) {
             if (input.kind === 'file') {
                 named(input.name);
-                step('file', await bytesOf(input.file));
+                call('file', await bytesOf(input.file));
             } else if (input.kind === 'folder') {
                 named(input.name);
-                step('folder', '');
+                call('folder', '');
                 for (const file of input.files) {
                     const path = file.webkitRelativePath || file.name;
                     named(path);
-                    step('folder_file', wants(path) ? await bytesOf(file) : new Uint8Array());
+                    call('folder_file', wants(path) ? await bytesOf(file) : new Uint8Array());
                 }
-                step('folder_end', '');
+                call('folder_end', '');
             } else {
                 named(input.name);
-                step('zip', '');
+                call('zip', '');
                 let members;
                 try {
                     members = await readZip(input.file, wants, bounds);
@@ -198,20 +198,20 @@ loadModule(ZindelChecker).then((M) => {
                     if (!(e instanceof ZipFault))
                         throw e;
                     named(e.member ?? '');
-                    step('zip_refusal', e.fault, e.member === null ? 0 : 1);
+                    call('zip_refusal', e.fault, e.member === null ? 0 : 1);
                     return io.outputText() + '.';
                 }
                 for (const member of members) {
                     named(member.name);
-                    step('zip_member', member.content ?? new Uint8Array(), member.content ? 1 : 0,
+                    call('zip_member', member.content ?? new Uint8Array(), member.content ? 1 : 0,
                          member.link ? 1 : 0);
                 }
-                step('zip_end', '');
+                call('zip_end', '');
             }
         }
         if (worksheet) {
             named(worksheet.name);
-            if (step('worksheet', await bytesOf(worksheet.file)) !== 0)
+            if (call('worksheet', await bytesOf(worksheet.file)) !== 0)
                 return io.outputText() + '.';
         }
         return null;
@@ -222,6 +222,7 @@ loadModule(ZindelChecker).then((M) => {
     const workerSource = () => [
         byId('checkerModule').textContent, machineIo.toString(), `(${checkerWorker.toString()})();`,
     ].join('\n');
+    const cores = () => Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 16));
     let workers = null;
     function startWorkers(count) {
         if (typeof Worker !== 'function')
@@ -247,17 +248,28 @@ loadModule(ZindelChecker).then((M) => {
         workers?.forEach((w) => w.terminate());
         workers = null;
     }
+    // Inputs that may hold more than one program: the workers start while the rest is chosen.
+    function prepareWorkers() {
+        if (inputs.length > 1 || inputs.some((input) => input.kind !== 'file'))
+            workers ??= startWorkers(cores());
+    }
 
     const progress = byId('progress');
     const cancelButton = byId('cancelButton');
     let cancel = null;
-    // The programs' results from the workers, a program at a time to whichever is free; gives
-    // false when a worker failed, so that the page checks itself.
+    // The programs' results from the workers, some programs at a time to whichever is free;
+    // gives false when a worker failed, so that the page checks itself.
     function checkInWorkers(count) {
-        const cores = Math.max(1, Math.min(navigator.hardwareConcurrency || 1, 8, count));
-        workers ??= startWorkers(cores);
+        workers ??= startWorkers(Math.min(cores(), count));
         if (workers.length === 0)
             return Promise.resolve(false);
+        const programs = [];
+        for (let p = 0; p < count; ++p) {
+            const link = M._zc_program(p);
+            programs.push([p, io.outputBytes(), link]);
+        }
+        // Enough batches that the workers finish together, few enough that messages cost little.
+        const batch = Math.max(1, Math.ceil(count / (workers.length * 4)));
         return new Promise((resolve) => {
             let next = 0;
             let done = 0;
@@ -272,8 +284,11 @@ loadModule(ZindelChecker).then((M) => {
                 finish('cancelled');
             };
             const give = (worker) => {
-                if (next < count)
-                    worker.postMessage({ program: next++ });
+                if (next >= count)
+                    return;
+                const share = programs.slice(next, next + batch);
+                next += share.length;
+                worker.postMessage({ programs: share }, share.map(([, bytes]) => bytes.buffer));
             };
             for (const worker of workers) {
                 worker.onerror = () => {
@@ -281,23 +296,22 @@ loadModule(ZindelChecker).then((M) => {
                     finish(false);
                 };
                 worker.onmessage = ({ data }) => {
-                    if (data.gathered) {
-                        give(worker);
-                        return;
+                    for (const [program, { passed, unreadable, firstFailed, failures }] of data.results) {
+                        M._zc_take_result(program, passed, unreadable, firstFailed);
+                        for (const failure of failures) {
+                            io.writeText(failure);
+                            M._zc_take_failure(program);
+                        }
                     }
-                    const { passed, unreadable, failures } = data.result;
-                    M._zc_take_result(data.program, passed, unreadable);
-                    for (const failure of failures) {
-                        io.writeText(failure);
-                        M._zc_take_failure(data.program);
-                    }
-                    progress.value = ++done;
+                    done += data.results.length;
+                    progress.value = done;
                     if (done === count)
                         finish(true);
                     else
                         give(worker);
                 };
-                worker.postMessage({ steps });
+                worker.postMessage({ task: checkedTask });
+                give(worker);
             }
         });
     }
@@ -361,6 +375,7 @@ loadModule(ZindelChecker).then((M) => {
             ...result.warnings.map((w) => Object.assign(document.createElement('p'), { textContent: w })));
         byId('report').textContent = result.report;
         byId('downloadWorksheet').hidden = result.filled === undefined;
+        trace.hidden = true;
         showTable();
         results.hidden = false;
     }
@@ -382,10 +397,58 @@ loadModule(ZindelChecker).then((M) => {
             if (graded)
                 make('td', row, { className: 'count', textContent: r.grade ?? '' });
             make('td', row, { textContent: r.file });
-            make('td', row, { textContent: r.failure });
+            const failure = make('td', row, { textContent: r.failure });
+            if (r.traceable)
+                make('button', failure, {
+                    type: 'button', textContent: 'Ansehen', onclick: () => showTrace(r.program),
+                }, {
+                    'data-program': r.program,
+                    'aria-label': `${r.name}: Programm und erste Schritte ansehen`,
+                });
             return row;
         }));
     }
+    // A program beside its first failing case: its rows as the grid shows them, the pointer at
+    // the row the run ended in, and its first steps in that case.
+    const trace = byId('trace');
+    let traced = null; // the program shown
+    function showTrace(program) {
+        if (M._zc_trace(program) !== 0)
+            return;
+        const t = JSON.parse(io.outputText());
+        traced = program;
+        byId('traceHeading').textContent = `Programm: ${t.name}`;
+        byId('traceCase').textContent = `Erster falscher Fall: ${t.failure}`;
+        byId('traceRows').tBodies[0].replaceChildren(...t.rows.map(([instruction, operand], i) => {
+            const row = document.createElement('tr');
+            const current = i + 1 === t.pc;
+            row.classList.toggle('current', current);
+            make('td', row, { className: 'row', textContent: i + 1 });
+            make('td', row, { className: 'cell', textContent: instruction });
+            make('td', row, { className: 'cell', textContent: operand });
+            const pointer = make('td', row, { className: 'pointer' });
+            if (current) {
+                make('span', pointer, { textContent: '◀' }, { 'aria-hidden': 'true' });
+                make('span', pointer, { className: 'invisible', textContent: 'hier steht der Programmzähler' });
+            }
+            return row;
+        }));
+        const lines = [...t.lines];
+        if (t.steps > t.lines.length)
+            lines.push(`… ${(t.steps - t.lines.length).toLocaleString('de-DE')} weitere Schritte`);
+        if (t.error)
+            lines.push(t.error);
+        lines.push(t.end);
+        byId('traceLines').textContent = lines.join('\n') + '\n';
+        trace.hidden = false;
+        byId('traceHeading').focus();
+        trace.scrollIntoView({ block: 'start' });
+    }
+    byId('traceClose').addEventListener('click', () => {
+        trace.hidden = true;
+        byId('resultTable').querySelector(`button[data-program="${traced}"]`)?.focus();
+    });
+
     byId('sortByName').addEventListener('click', () => {
         order = 'name';
         showTable();

@@ -144,6 +144,70 @@ test('a platform download with its worksheet gets the same report, warnings and 
     assert.deepEqual(await scriptErrors(page), []);
 });
 
+// A program opened beside its first failing case: its rows as the file holds them, and its
+// first steps in that case as zindel-run --trace prints them with the case's start values and
+// step limit, taken from zindel-run's own report.
+test('a failing program opens beside its first failing case with zindel-run\'s trace', async (t) => {
+    const dir = tempDir(t);
+    const pupils = {
+        'null-falsch.zdl': fs.readFileSync(path.join(root, 'tests/data/schueler/null-falsch.zdl'), 'latin1'),
+        'richtig.zdl': multiplication,
+        'sofort.zdl': program([['stp', '']]),
+        'wort.zdl': program([['inc', '3'], ['inc', '3'], ['dec', 'zwölf']]),
+        'ueber-das-ende.zdl': program([['jmp', '30'], ...Array(28).fill(['', '']), ['inc', '3'], ['inc', '3']]),
+    };
+    for (const [name, content] of Object.entries(pupils))
+        fs.writeFileSync(path.join(dir, name), content, 'latin1');
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    const names = Object.keys(pupils);
+    const page = await openChecker();
+    const shown = await check(page, { task, files: names.map((n) => path.join(dir, n)) });
+    const native = pruefen(dir, ['aufgabe.txt', ...names]);
+    assert.equal(shown.report, native.out);
+    const report = native.out.split('\n');
+    const buttons = await page.$$eval('#resultTable tbody tr', (trs) => trs.map((tr) =>
+        [tr.cells[0].textContent, tr.querySelector('button') !== null]));
+    assert.deepEqual(buttons, names.map((n) => [n, n !== 'richtig.zdl']), 'a program that passed has nothing to trace');
+
+    const steps = Number(/^schritte (\d+)$/m.exec(task)[1]);
+    const german = new Intl.NumberFormat('de-DE');
+    for (const [i, name] of names.entries()) {
+        if (name === 'richtig.zdl')
+            continue;
+        const failure = report[report.findIndex((line) => line.startsWith(`${name}: `)) + 1].trim();
+        const set = [...failure.split(':')[0].matchAll(/R(\d)=(-?\d+)/g)].flatMap(([, r, v]) => ['--set', `${r}=${v}`]);
+        const run = spawnSync(zindelRun, ['--trace', '--max-steps', String(steps), ...set, name],
+                              { cwd: dir, encoding: 'utf8', maxBuffer: 1 << 28 });
+        const out = run.stdout.trimEnd().split('\n');
+        const traced = out.slice(0, -1);
+        const expected = [...traced.slice(0, 200),
+            ...(traced.length > 200 ? [`… ${german.format(traced.length - 200)} weitere Schritte`] : []),
+            ...(run.stderr ? [run.stderr.trimEnd()] : []), out.at(-1)];
+
+        await page.click(`#resultTable tbody tr:nth-child(${i + 1}) button`);
+        await page.waitForSelector('#trace:not([hidden])');
+        assert.equal(await page.textContent('#traceHeading'), `Programm: ${name}`);
+        assert.equal(await page.textContent('#traceCase'), `Erster falscher Fall: ${failure}`);
+        assert.deepEqual((await page.textContent('#traceLines')).trimEnd().split('\n'), expected, name);
+        // The rows as the file's lines give them, the pointer at the counter's row once run.
+        const lines = Buffer.from(pupils[name], 'latin1').toString('latin1').split('\r\n');
+        const rows = await page.$$eval('#traceRows tbody tr', (trs) => trs.map((tr) =>
+            [tr.cells[0].textContent, tr.cells[1].textContent, tr.cells[2].textContent, tr.classList.contains('current')]));
+        const pc = Number(/ pc=(\d+)/.exec(out.at(-1))[1]);
+        assert.deepEqual(rows, Array.from({ length: 31 }, (_, r) =>
+            [String(r + 1), lines[3 * r] ?? '', lines[3 * r + 1] ?? '', r + 1 === pc]), name);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'traceHeading');
+        await page.click('#traceClose');
+        assert.equal(await page.isVisible('#trace'), false);
+        assert.equal(await page.evaluate(() => document.activeElement.closest('tr')?.rowIndex), i + 1,
+                     'the focus goes back to the button that opened it');
+    }
+    if (!cannot.accessibleNames)
+        assert.equal((await accessible(page, '#resultTable tbody tr:nth-child(1) button')).name,
+                     'null-falsch.zdl: Programm und erste Schritte ansehen');
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
 test('downloads that cannot be taken are refused with zindel-run\'s messages, and nothing is shown', async (t) => {
     const dir = tempDir(t);
     fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
