@@ -65,3 +65,80 @@ TEST(Terminal, TheLinesOfACheckShowThePupilsNamesAndProgramsMarked) {
               "  Zeile 1: \"?]0;t?\" ist keine Zahl\n"
               "Zusammen: 0 von 1 Programm bestehen alle 9 Fälle.\n");
 }
+
+namespace {
+
+// A program file of the given rows, CR LF after every line, the other rows empty.
+std::string ProgramFile(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    std::string file;
+    int row = 0;
+    for (const auto& [word, operand] : rows)
+        file += std::string(word) + "\r\n" + operand + "\r\n" + std::to_string(++row) + "\r\n";
+    for (++row; row <= 31; ++row)
+        file += "\r\n\r\n" + std::to_string(row) + "\r\n";
+    return file;
+}
+
+} // namespace
+
+TEST(CheckPrograms, AHostMayStopReadingWhereTheCheckStops) {
+    const std::string halt = ProgramFile({{"stp", ""}});
+    const std::string padding(8000, 'x');
+    // Worked out by hand: the first 8000 bytes are looked at, and the 93 lines read, each
+    // ending at CR, CR LF or Ctrl-Z; an LF may follow the last CR. The lines of what is clearly
+    // no program are not read.
+    const struct {
+        const char* what;
+        std::string start;
+        bool within;
+    } cases[] = {
+        {"fewer than 8000 bytes", halt, false},
+        {"the lines, then more", halt + padding, true},
+        {"8000 bytes with the lines in them", halt + std::string(8000 - halt.size(), 'x'), true},
+        {"7999 bytes with the lines in them", halt + std::string(7999 - halt.size(), 'x'), false},
+        {"the last line's CR, and nothing after it", padding + halt.substr(0, halt.size() - 1),
+         false},
+        {"the last line's CR LF", padding + halt, true},
+        {"the last line without its end", padding + halt.substr(0, halt.size() - 2), false},
+        {"one line more than the program has", padding + "\r\n" + halt.substr(0, halt.size() - 2),
+         true},
+        {"Ctrl-Z ends the lines", "stp\x1a" + padding, true},
+        {"no line ends at all", padding + padding, false},
+        // Clearly no program: its lines are never read.
+        {"a NUL among the first 8000 bytes", padding.substr(1) + '\0' + padding, true},
+        {"a NUL after them", padding + '\0' + padding, false},
+        {"a ZIP file", "PK\x05\x06" + padding, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckReadsWithin(c.start), c.within) << c.what;
+
+    // Wherever a start is enough, checking it gives what checking the whole file gives.
+    const std::vector<TaskCase> task = ReadTask("schritte 50\nR1=0..3 -> R1=0\n");
+    const std::vector<std::string> files = {
+        ProgramFile({{"isz", "1"}, {"jmp", "4"}, {"stp", ""}, {"dec", "1"}, {"jmp", "1"}}) +
+            std::string(7990, '\n') + '\0',
+        std::string(7995, '\r') + "x\0" + ProgramFile({{"inc", "1"}}),
+        "inc\r2\rstp\r" + std::string(8000, 'y') + std::string(100, '\r') + "PK\x03\x04",
+        std::string("PK\x03\x04", 4) + std::string(8000, '\r'),
+        std::string(7000, 'z') + '\0' + std::string(1000, 'z'),
+    };
+    const auto result = [&](const std::string& bytes) {
+        CheckProgress progress;
+        const ProgramResult r =
+            CheckPrograms(task, {ProgramSource{"p", "p", bytes, -1, "", false}}, progress)[0];
+        return std::make_tuple(r.passed, r.unreadable, r.failures);
+    };
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        const std::string& whole = files[f];
+        const auto expected = result(whole);
+        int within = 0;
+        for (std::size_t length = 7990; length <= whole.size(); ++length) {
+            const std::string start = whole.substr(0, length);
+            if (CheckReadsWithin(start)) {
+                ++within;
+                ASSERT_EQ(result(start), expected) << "file " << f << ", " << length << " bytes";
+            }
+        }
+        EXPECT_GT(within, 0) << "file " << f;
+    }
+}

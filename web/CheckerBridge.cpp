@@ -190,7 +190,8 @@ EMSCRIPTEN_KEEPALIVE void zc_zip_refusal(int member) {
     else
         output = ArchiveRefusal(check->zip, FaultNamed(input));
 }
-// The bounds on unpacking, as {"file": bytes, "all": bytes}.
+// The bounds in bytes, as {"file", "all"} on unpacking and {"task", "worksheet"} on the files
+// read whole.
 EMSCRIPTEN_KEEPALIVE void zc_bounds() {
     output = JsonWriter()
                  .Open('{')
@@ -198,8 +199,21 @@ EMSCRIPTEN_KEEPALIVE void zc_bounds() {
                  .Number(static_cast<int>(kMostBytesPerFile))
                  .Name("all")
                  .Number(static_cast<int>(kMostBytesInAll))
+                 .Name("task")
+                 .Number(static_cast<int>(kTaskFile.most))
+                 .Name("worksheet")
+                 .Number(static_cast<int>(kWorksheetFile.most))
                  .Close('}')
                  .Text();
+}
+// The message for the task (0) or the worksheet (1) named by zc_name, when it is larger than
+// its bound.
+EMSCRIPTEN_KEEPALIVE void zc_too_large(int worksheet) {
+    output = TooLarge(name, worksheet ? kWorksheetFile : kTaskFile);
+}
+// Whether the start of a program file in the input is all of it the check reads.
+EMSCRIPTEN_KEEPALIVE int zc_reads_within() {
+    return CheckReadsWithin(input) ? 1 : 0;
 }
 
 // The worksheet named by zc_name, its bytes in the input, for the submissions given so far.

@@ -101,6 +101,17 @@ std::string Cell(const std::string& text) {
 
 } // namespace
 
+bool CheckReadsWithin(std::string_view start) {
+    if (start.size() < kLookedAt)
+        return false;
+    if (NoProgramIn(start))
+        return true;
+    ProgramReader reader(start);
+    for (int line = 0; line < kCells; ++line)
+        reader.ReadLine();
+    return !reader.ReachedEnd();
+}
+
 std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
                                          const std::vector<std::string>& files,
                                          CheckProgress& progress) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zindel {
@@ -39,6 +40,11 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
 std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
                                          const std::vector<std::string>& files,
                                          CheckProgress& progress);
+
+// Whether checking a program file reads no more of it than these first bytes: as much as
+// tells a program from what is clearly none, and its lines. A host that has the start of a
+// large file need not read the rest.
+bool CheckReadsWithin(std::string_view start);
 
 // The lines of a check for a terminal, or as one table for a spreadsheet. A participant who
 // handed in no program has a line of their own where their files would be.

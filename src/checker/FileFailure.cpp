@@ -61,8 +61,8 @@ int OpenInput(const std::string& path, const std::string& what) {
     return fd;
 }
 
-std::string ReadInput(const std::string& path, const std::string& what, std::size_t most) {
-    const Descriptor fd(OpenInput(path, what));
+std::string ReadInput(const std::string& path, const WholeInput& input) {
+    const Descriptor fd(OpenInput(path, input.what));
     std::string bytes;
     char piece[64 * 1024];
     for (;;) {
@@ -70,13 +70,12 @@ std::string ReadInput(const std::string& path, const std::string& what, std::siz
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw InputError(path + ": " + what + " nicht lesbar: " +
+            throw InputError(NotReadable(path, input) +
                              FileFailure(FileErrorCode(errno, path), Access::Read));
         if (n == 0)
             return bytes;
-        if (bytes.size() + static_cast<std::size_t>(n) > most)
-            throw InputError(path + ": " + what + " nicht lesbar: größer als " +
-                             std::to_string(most >> 20) + " MiB");
+        if (bytes.size() + static_cast<std::size_t>(n) > input.most)
+            throw InputError(TooLarge(path, input));
         bytes.append(piece, static_cast<std::size_t>(n));
     }
 }

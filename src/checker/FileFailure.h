@@ -4,6 +4,8 @@
 // Failed file operations in German, from one table, for the checker's own messages about ZIP
 // files, folders, tasks, worksheets and their copies. A program's verdict keeps the system's
 // fixed texts ("File not found"), as the window shows them.
+#include "SubmissionRules.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -22,9 +24,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The whole of a regular file of at most most bytes. Throws InputError, the message beginning
-// with path and what: "aufgabe.txt: Aufgabendatei nicht lesbar: nicht gefunden".
-std::string ReadInput(const std::string& path, const std::string& what, std::size_t most);
+// The whole of a regular file of at most input.most bytes. Throws InputError, the message
+// beginning with path and what: "aufgabe.txt: Aufgabendatei nicht lesbar: nicht gefunden".
+std::string ReadInput(const std::string& path, const WholeInput& input);
 
 // Opens a regular file for reading; gives its descriptor. Throws InputError as ReadInput does.
 int OpenInput(const std::string& path, const std::string& what);

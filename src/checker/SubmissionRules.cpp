@@ -146,6 +146,14 @@ std::string ArchiveTooLarge(const std::string& zip) {
                  "Klasse ab, die ZIP-Datei wird nicht geprüft";
 }
 
+std::string NotReadable(const std::string& path, const WholeInput& input) {
+    return path + ": " + input.what + " nicht lesbar: ";
+}
+
+std::string TooLarge(const std::string& path, const WholeInput& input) {
+    return NotReadable(path, input) + "größer als " + std::to_string(input.most >> 20) + " MiB";
+}
+
 bool WantedMember(std::string_view name) {
     if (name.ends_with('/'))
         return false;

@@ -70,6 +70,20 @@ std::string MemberRefusal(const std::string& zip, std::string_view member, Archi
 std::string MemberTooLarge(const std::string& zip, std::string_view member);
 std::string ArchiveTooLarge(const std::string& zip);
 
+// A file of the check that a host reads whole, by the word its messages name it with, with the
+// most bytes it may have: far more than any task or class needs, and little beside the memory of
+// a school's computer.
+struct WholeInput {
+    const char* what;
+    std::size_t most;
+};
+inline constexpr WholeInput kTaskFile{"Aufgabendatei", 16u << 20};
+inline constexpr WholeInput kWorksheetFile{"Bewertungstabelle", 64u << 20};
+// The start of the message about such a file, "aufgabe.txt: Aufgabendatei nicht lesbar: ", and
+// the whole message for one that is too large.
+std::string NotReadable(const std::string& path, const WholeInput& input);
+std::string TooLarge(const std::string& path, const WholeInput& input);
+
 // A member of a ZIP file as the archive names it, with its bytes when they were read.
 struct ArchiveMember {
     std::string name; // as the archive gives it, in UTF-8

@@ -36,6 +36,7 @@ bool ProgramReader::Fill() {
         end_ = unread_.size();
         unread_ = {};
     }
+    reachedEnd_ = end_ == 0;
     return end_ > 0;
 }
 

@@ -33,6 +33,9 @@ public:
 
     std::string ReadLine(); // throws EInOutError
     void Close();           // throws EInOutError
+    // Whether the lines so far asked for bytes beyond the last: for bytes in memory, whether
+    // more bytes after them could have changed the lines.
+    bool ReachedEnd() const { return reachedEnd_; }
 
 private:
     bool Fill();
@@ -44,6 +47,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     bool ended_ = false;
+    bool reachedEnd_ = false;
 };
 
 // Loads a program file, replacing the cells in file order through setCell. A failure ends the

@@ -47,10 +47,6 @@ public:
 
 const std::string kSeeHelp = "; --help zeigt die Hilfe";
 
-// Far more than any task or class needs, and little beside the memory of a school's computer.
-constexpr std::size_t kMostTaskBytes = 16u << 20;
-constexpr std::size_t kMostWorksheetBytes = 64u << 20;
-
 std::string Help() {
     const std::string limit = std::to_string(kDefaultStepLimit);
     return "Aufruf: zindel-run [--set N=W]... [--max-steps N] [--trace] DATEI\n"
@@ -323,7 +319,7 @@ std::string Where(const std::vector<std::string>& arguments) {
 std::vector<TaskCase> ReadTaskFile(const std::string& path) {
     std::string text;
     try {
-        text = ReadInput(path, "Aufgabendatei", kMostTaskBytes);
+        text = ReadInput(path, kTaskFile);
     } catch (const InputError& e) {
         throw Refusal(e.what());
     }
@@ -340,7 +336,7 @@ std::vector<TaskCase> ReadTaskFile(const std::string& path) {
 Worksheet ReadWorksheet(const CheckOptions& options, Submissions& submissions) {
     std::string text;
     try {
-        text = ReadInput(options.worksheet, "Bewertungstabelle", kMostWorksheetBytes);
+        text = ReadInput(options.worksheet, kWorksheetFile);
     } catch (const InputError& e) {
         throw Refusal(e.what());
     }

@@ -48,8 +48,12 @@ loadModule(ZindelChecker).then((M) => {
     const refusal = byId('refusal');
     const results = byId('results');
 
-    // The task's mistakes as they are typed, in the form zindel-run gives them.
+    // The task's mistakes as they are typed, in the form zindel-run gives them; a task file too
+    // large to be read is refused until another task is chosen or typed.
+    let taskRefusal = null;
     function readTask() {
+        if (taskRefusal)
+            return { mistake: taskRefusal };
         io.writeText(taskText.value);
         if (M._zc_task() === 0) {
             const { cases } = JSON.parse(io.outputText());
@@ -68,7 +72,10 @@ loadModule(ZindelChecker).then((M) => {
         taskStatus.textContent = task.mistake ??
             (task.cases === 1 ? '1 Fall' : `${task.cases} Fälle`);
     }
-    taskText.addEventListener('input', showTask);
+    taskText.addEventListener('input', () => {
+        taskRefusal = null;
+        showTask();
+    });
 
     // The example tasks the page carries, by name.
     const examples = byId('exampleTask');
@@ -80,12 +87,20 @@ loadModule(ZindelChecker).then((M) => {
             return;
         taskText.value = task.textContent.replace(/^\n/, '');
         taskName = examples.value + '.txt';
+        taskRefusal = null;
         showTask();
     });
     async function openTask(file) {
-        taskText.value = await file.text();
-        taskName = file.name;
         examples.value = '';
+        taskName = file.name;
+        taskRefusal = null;
+        if (file.size > bounds.task) {
+            io.writeText(file.name);
+            M._zc_name();
+            taskRefusal = io.say(M._zc_too_large, 0) + '.';
+        } else {
+            taskText.value = await file.text();
+        }
         showTask();
     }
     const taskFile = byId('taskFile');
@@ -155,6 +170,17 @@ loadModule(ZindelChecker).then((M) => {
     });
 
     const bytesOf = async (file) => new Uint8Array(await file.arrayBuffer());
+    // A program file as far as the check reads it: of a large one, a start that the checker
+    // says is enough, so that a file of 100 MB costs no 100 MB.
+    async function programOf(file) {
+        for (let length = 1 << 20; length < file.size; length *= 4) {
+            const start = new Uint8Array(await file.slice(0, length).arrayBuffer());
+            io.writeInput(start);
+            if (M._zc_reads_within() !== 0)
+                return start;
+        }
+        return bytesOf(file);
+    }
     const wants = (name) => {
         io.writeText(name);
         return M._zc_zip_wants() !== 0;
@@ -178,14 +204,14 @@ loadModule(ZindelChecker).then((M) => {
         for (const input of inputs) {
             if (input.kind === 'file') {
                 named(input.name);
-                call('file', await bytesOf(input.file));
+                call('file', await programOf(input.file));
             } else if (input.kind === 'folder') {
                 named(input.name);
                 call('folder', '');
                 for (const file of input.files) {
                     const path = file.webkitRelativePath || file.name;
                     named(path);
-                    call('folder_file', wants(path) ? await bytesOf(file) : new Uint8Array());
+                    call('folder_file', wants(path) ? await programOf(file) : new Uint8Array());
                 }
                 call('folder_end', '');
             } else {
@@ -211,6 +237,8 @@ loadModule(ZindelChecker).then((M) => {
         }
         if (worksheet) {
             named(worksheet.name);
+            if (worksheet.file.size > bounds.worksheet)
+                return io.say(M._zc_too_large, 1) + '.';
             if (call('worksheet', await bytesOf(worksheet.file)) !== 0)
                 return io.outputText() + '.';
         }

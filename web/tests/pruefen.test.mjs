@@ -240,6 +240,62 @@ test('downloads that cannot be taken are refused with zindel-run\'s messages, an
     assert.deepEqual(await scriptErrors(page), []);
 });
 
+// Files of 100 MB, sparse on the disk: a program with zeros after its lines, which the page
+// need not read to the end, zeros alone, a worksheet and a task; a worksheet that a
+// spreadsheet saved in Windows-1252; an empty drop. Each gets what zindel-run gives, and the
+// page goes on working.
+test('files of 100 MB, a worksheet not in UTF-8 and an empty drop get zindel-run\'s answers', async (t) => {
+    const dir = tempDir(t);
+    const large = (name, start = '') => {
+        fs.writeFileSync(path.join(dir, name), start, 'latin1');
+        fs.truncateSync(path.join(dir, name), 100 << 20);
+    };
+    large('gross.zdl', multiplication);
+    large('null.zdl');
+    large('gross.csv');
+    large('gross.txt');
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    fs.writeFileSync(path.join(dir, 'Bewertungen.csv'), Buffer.from(
+        'ID;Vollständiger Name;Bewertung;Bestwertung;Feedback als Kommentar\r\n' +
+        'Teilnehmer/in1001;Jörg Müller;;10,00;\r\n', 'latin1'));
+    platformZip(path.join(dir, 'abgaben.zip'),
+                [['Jörg Müller_1001_assignsubmission_file/loesung.zdl', multiplication, false]]);
+
+    const page = await openChecker();
+    const programs = await check(page, { task, files: [path.join(dir, 'gross.zdl'), path.join(dir, 'null.zdl')] });
+    assert.equal(programs.report, pruefen(dir, ['aufgabe.txt', 'gross.zdl', 'null.zdl']).out);
+    for (const sheet of ['gross.csv', 'Bewertungen.csv']) {
+        await page.click('#clearButton');
+        const shown = await check(page, { task, files: [path.join(dir, 'abgaben.zip')], worksheet: path.join(dir, sheet) });
+        const native = pruefen(dir, ['--bewertungstabelle', sheet, '--ausgabe', 'aus.csv', 'aufgabe.txt', 'abgaben.zip']);
+        assert.equal(native.status, 2, sheet);
+        assert.equal(shown.refusal, native.err.trim(), sheet);
+        assert.equal(await page.isVisible('#results'), false, sheet);
+    }
+    await page.click('#worksheetClear');
+
+    // The task file too large to take: refused as it is opened and when checking, until
+    // another task is typed.
+    await page.setInputFiles('#taskFile', path.join(dir, 'gross.txt'));
+    const native = pruefen(dir, ['gross.txt', 'gross.zdl']);
+    assert.equal(native.status, 2);
+    await page.waitForFunction((m) => document.getElementById('taskStatus').textContent === m, native.err.trim());
+    await page.click('#checkButton');
+    await page.waitForFunction(() => document.getElementById('refusal').textContent !== '');
+    assert.equal(await page.textContent('#refusal'), native.err.trim());
+
+    // A drop that carries no file adds nothing; with nothing chosen the page says what to do.
+    await page.click('#clearButton');
+    await page.evaluate(() => document.dispatchEvent(new DragEvent('drop', { dataTransfer: new DataTransfer(), bubbles: true })));
+    const none = await check(page, { task, files: [] });
+    assert.equal(none.refusal, 'Wählen Sie zuerst die Programme oder den Download aller Abgaben.');
+    assert.equal(await page.$$eval('#inputList li', (items) => items.length), 0);
+    // And the page still checks.
+    const again = await check(page, { task, files: [path.join(dir, 'gross.zdl')] });
+    assert.equal(again.report, pruefen(dir, ['aufgabe.txt', 'gross.zdl']).out);
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
 test('an unpacked download picked as a folder is walked as zindel-run walks it', async (t) => {
     if (cannot.folderPick)
         return t.skip(cannot.folderPick);
@@ -333,6 +389,8 @@ test('a long check runs in workers, shows its progress and can be cancelled', as
     await page.setInputFiles('#programFiles', names.map((n) => path.join(dir, n)));
     await page.click('#checkButton');
     await page.waitForSelector('#checking:not([hidden])');
+    // A second check cannot start while one runs.
+    assert.equal(await page.evaluate(() => document.getElementById('checkButton').disabled), true);
     await page.waitForFunction(() => document.getElementById('progress').value >= 1, undefined,
                                { timeout: 60000 });
     // The page answers while the workers check.
