@@ -129,12 +129,38 @@ loadModule(ZindelChecker).then((M) => {
         showInputs();
         prepareWorkers();
     }
-    function addFolder(files) {
-        const name = files[0]?.webkitRelativePath.split('/')[0];
+    // A folder's files by their paths from its name on: "klasse/Anna_1002_.../a.zdl".
+    function addFolder(name, files) {
         if (name)
-            inputs.push({ kind: 'folder', name, files: [...files] });
+            inputs.push({ kind: 'folder', name, files });
         showInputs();
         prepareWorkers();
+    }
+    // The files of a dropped folder, through the entries the browser gives for a drop.
+    async function droppedFolder(entry, path = entry.name) {
+        if (entry.isFile)
+            return [{ path, file: await new Promise((resolve, reject) => entry.file(resolve, reject)) }];
+        const reader = entry.createReader();
+        const files = [];
+        // The entries come a batch at a time, until an empty one.
+        for (let batch; (batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject))).length > 0;)
+            for (const child of batch)
+                files.push(...await droppedFolder(child, `${path}/${child.name}`));
+        return files;
+    }
+    async function addDropped(files, items) {
+        // The entries are there only while the drop is handled.
+        const entries = [...(items ?? [])].filter((item) => item.kind === 'file')
+            .map((item) => item.webkitGetAsEntry?.() ?? null);
+        const plain = [...files].filter((_, i) => !entries[i]?.isDirectory);
+        addFiles(plain);
+        for (const entry of entries.filter((e) => e?.isDirectory)) {
+            try {
+                addFolder(entry.name, await droppedFolder(entry));
+            } catch {
+                refusal.textContent = `Der Ordner ${entry.name} ließ sich nicht lesen; wählen Sie ihn über „Ordner wählen …“.`;
+            }
+        }
     }
     const programFiles = byId('programFiles');
     const folderFiles = byId('folderFiles');
@@ -147,14 +173,16 @@ loadModule(ZindelChecker).then((M) => {
         programFiles.value = '';
     });
     folderFiles.addEventListener('change', () => {
-        addFolder(folderFiles.files);
+        const picked = [...folderFiles.files];
+        addFolder(picked[0]?.webkitRelativePath.split('/')[0],
+                  picked.map((file) => ({ path: file.webkitRelativePath, file })));
         folderFiles.value = '';
     });
     byId('clearButton').addEventListener('click', () => {
         inputs = [];
         showInputs();
     });
-    acceptDroppedFiles((files) => addFiles(files));
+    acceptDroppedFiles(addDropped);
 
     const worksheetFile = byId('worksheetFile');
     function setWorksheet(file) {
@@ -201,15 +229,14 @@ loadModule(ZindelChecker).then((M) => {
     async function gather() {
         checkedTask = taskText.value;
         call('task', checkedTask);
-        for (const input of inputs) {
+        for (const input of [...inputs]) {
             if (input.kind === 'file') {
                 named(input.name);
                 call('file', await programOf(input.file));
             } else if (input.kind === 'folder') {
                 named(input.name);
                 call('folder', '');
-                for (const file of input.files) {
-                    const path = file.webkitRelativePath || file.name;
+                for (const { path, file } of input.files) {
                     named(path);
                     call('folder_file', wants(path) ? await programOf(file) : new Uint8Array());
                 }

@@ -296,14 +296,20 @@ test('files of 100 MB, a worksheet not in UTF-8 and an empty drop get zindel-run
     assert.deepEqual(await scriptErrors(page), []);
 });
 
-test('an unpacked download picked as a folder is walked as zindel-run walks it', async (t) => {
-    if (cannot.folderPick)
-        return t.skip(cannot.folderPick);
+// An unpacked download, picked as a folder where the driver can, and dropped: a browser hands
+// a dropped folder over as entries, a batch of them at a time, in no set order.
+test('an unpacked download picked or dropped as a folder is walked as zindel-run walks it', async (t) => {
     const dir = tempDir(t);
     fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    const tree = {};
     const put = (name, content) => {
         fs.mkdirSync(path.dirname(path.join(dir, name)), { recursive: true });
         fs.writeFileSync(path.join(dir, name), content, 'latin1');
+        const parts = name.split('/');
+        let node = tree;
+        for (const part of parts.slice(1, -1))
+            node = node[part] ??= {};
+        node[parts.at(-1)] = content;
     };
     put('klasse/Jörg Müller_1001_assignsubmission_file/loesung.zdl', multiplication);
     put('klasse/Jörg Müller_1001_assignsubmission_file/._loesung.zdl', 'mac');
@@ -311,13 +317,41 @@ test('an unpacked download picked as a folder is walked as zindel-run walks it',
     put('klasse/Anna Schmidt_1002_assignsubmission_file/neu.zdl', multiplication);
     put('klasse/Ben Ölmez_1003_assignsubmission_file/bild.png', 'PNG');
     put('klasse/ohne-namen.zdl', endless);
-    const page = await openChecker();
-    await page.fill('#taskText', task);
-    await page.setInputFiles('#folderFiles', path.join(dir, 'klasse'));
-    await page.click('#checkButton');
-    await page.waitForSelector('#results:not([hidden])');
     const native = pruefen(dir, ['aufgabe.txt', 'klasse']);
-    assert.equal(await page.textContent('#report'), native.out);
+
+    const page = await openChecker();
+    if (cannot.folderPick) {
+        t.diagnostic(cannot.folderPick);
+    } else {
+        await page.fill('#taskText', task);
+        await page.setInputFiles('#folderFiles', path.join(dir, 'klasse'));
+        await page.click('#checkButton');
+        await page.waitForSelector('#results:not([hidden])');
+        assert.equal(await page.textContent('#report'), native.out);
+        await page.click('#clearButton');
+    }
+    await page.evaluate((tree) => {
+        const entry = (name, node) => (typeof node === 'string' ? {
+            name, isFile: true, isDirectory: false,
+            file: (done) => done(new File([Uint8Array.from(node, (c) => c.charCodeAt(0))], name)),
+        } : {
+            name, isFile: false, isDirectory: true,
+            createReader: () => {
+                const children = Object.entries(node).map(([n, c]) => entry(n, c)).reverse();
+                let at = 0;
+                return { readEntries: (done) => setTimeout(() => done(children.slice(at, at += 2))) };
+            },
+        });
+        const drop = new Event('drop', { bubbles: true, cancelable: true });
+        Object.defineProperty(drop, 'dataTransfer', { value: {
+            types: ['Files'], files: [new File([], 'klasse')],
+            items: [{ kind: 'file', webkitGetAsEntry: () => entry('klasse', tree) }],
+        } });
+        document.dispatchEvent(drop);
+    }, tree);
+    await page.waitForFunction(() => document.querySelector('#inputList li')?.textContent === 'klasse/ (6 Dateien)');
+    const dropped = await check(page, { task, files: [] });
+    assert.equal(dropped.report, native.out);
     assert.deepEqual(await scriptErrors(page), []);
 });
 
