@@ -12,7 +12,7 @@ import { pathToFileURL } from 'node:url';
 
 import {
     accessible, cannot, checkerPagePath, clickDownload, closePages, launch, openPage, root,
-    platformZip, scriptErrors, tempDir, zindelRun,
+    platformZip, scriptErrors, tap, tempDir, zindelRun,
 } from './helpers.mjs';
 
 let browser;
@@ -474,4 +474,43 @@ test('every control has a German name, and the page goes by keyboard alone', asy
     // The result is announced: the summary is a status.
     assert.equal(await page.getAttribute('#summary', 'role'), 'status');
     assert.equal(await page.getAttribute('#refusal', 'role'), 'alert');
+});
+
+// A laptop's screen at 200 % zoom is half its width in the page's pixels: 512 by 384 of
+// 1024 by 768, each pixel two. There, and by touch, the page works as at full size: nothing
+// wider than the screen, each control within reach, a check by taps with the trace view.
+test('at 200 % zoom and by touch the page checks and shows a trace without going sideways', async (t) => {
+    const dir = tempDir(t);
+    const names = ['null-falsch.zdl', 'richtig.zdl'];
+    for (const name of names)
+        fs.copyFileSync(path.join(root, 'tests/data/schueler', name), path.join(dir, name));
+    fs.writeFileSync(path.join(dir, 'aufgabe.txt'), task);
+    if (cannot.touch)
+        t.diagnostic(`${cannot.touch}: clicks instead`);
+    const page = await openPage(browser, {
+        width: 512, height: 384, url: pathToFileURL(checkerPagePath).href, hasTouch: true,
+        ...(cannot.pixelRatio ? {} : { deviceScaleFactor: 2 }),
+    });
+    const sideways = () => page.evaluate(() =>
+        document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    assert.equal(await sideways(), 0, 'before the check');
+    await page.selectOption('#exampleTask', 'multiplizieren');
+    await page.setInputFiles('#programFiles', names.map((n) => path.join(dir, n)));
+    await tap(page, '#checkButton');
+    await page.waitForSelector('#results:not([hidden])');
+    assert.equal(await page.textContent('#report'), pruefen(dir, ['aufgabe.txt', ...names]).out);
+    assert.equal(await sideways(), 0, 'with the results');
+    await tap(page, '#resultTable tbody tr:nth-child(1) button');
+    await page.waitForSelector('#trace:not([hidden])');
+    assert.equal(await sideways(), 0, 'with the trace');
+    // Every control of the page can be scrolled to and lies within the screen's width.
+    const outside = await page.$$eval('button, select, textarea', (controls) => controls
+        .filter((c) => c.getClientRects().length > 0)
+        .filter((c) => c.getBoundingClientRect().left < 0 ||
+                       c.getBoundingClientRect().right > document.documentElement.clientWidth)
+        .map((c) => c.id || c.textContent));
+    assert.deepEqual(outside, []);
+    await tap(page, '#traceClose');
+    assert.equal(await page.isVisible('#trace'), false);
+    assert.deepEqual(await scriptErrors(page), []);
 });
