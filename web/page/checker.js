@@ -17,19 +17,24 @@ function checkerWorker() {
             });
             return;
         }
-        await ready;
-        if (data.task !== undefined) {
-            io.writeText(data.task);
-            M._zc_task();
-            return;
+        try {
+            await ready;
+            if (data.task !== undefined) {
+                io.writeText(data.task);
+                M._zc_task();
+                return;
+            }
+            postMessage({
+                results: data.programs.map(([program, bytes, link]) => {
+                    io.writeInput(bytes);
+                    M._zc_check_content(link);
+                    return [program, JSON.parse(io.outputText())];
+                }),
+            });
+        } catch (e) {
+            // Such as a module that cannot be made: the page then checks itself.
+            postMessage({ failed: String(e) });
         }
-        postMessage({
-            results: data.programs.map(([program, bytes, link]) => {
-                io.writeInput(bytes);
-                M._zc_check_content(link);
-                return [program, JSON.parse(io.outputText())];
-            }),
-        });
     };
 }
 
@@ -351,6 +356,10 @@ loadModule(ZindelChecker).then((M) => {
                     finish(false);
                 };
                 worker.onmessage = ({ data }) => {
+                    if (data.failed) {
+                        worker.onerror();
+                        return;
+                    }
                     for (const [program, { passed, unreadable, firstFailed, failures }] of data.results) {
                         M._zc_take_result(program, passed, unreadable, firstFailed);
                         for (const failure of failures) {

@@ -71,6 +71,17 @@ test('the pupils\' programs get zindel-run\'s report, and a task\'s mistake its 
     await alone.evaluate(() => { window.Worker = undefined; });
     assert.equal((await check(alone, { task, files: names.map((n) => path.join(dir, n)) })).report, native.out);
     assert.equal(await alone.evaluate(() => document.documentElement.dataset.workers), '0');
+    // And where its workers cannot make their module.
+    const failing = await openChecker();
+    await failing.evaluate(() => {
+        window.Worker = class extends Worker {
+            postMessage(message, transfer) {
+                super.postMessage(message.wasm ? { wasm: new Uint8Array([0, 97, 115, 109]) } : message, transfer);
+            }
+        };
+    });
+    assert.equal((await check(failing, { task, files: names.map((n) => path.join(dir, n)) })).report, native.out);
+    assert.equal(await failing.evaluate(() => document.documentElement.dataset.workers), '0');
 
     // A pupil's own check: one program is a class of one.
     const own = await check(page, { task, files: [] });
