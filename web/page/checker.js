@@ -309,9 +309,19 @@ loadModule(ZindelChecker).then((M) => {
         workers = null;
     }
     // Inputs that may hold more than one program: the workers start while the rest is chosen.
+    // Idle for a minute, they end, and their memory with them.
+    let idle = null;
+    function idleWorkers() {
+        clearTimeout(idle);
+        idle = setTimeout(() => {
+            if (!checking)
+                stopWorkers();
+        }, 60000);
+    }
     function prepareWorkers() {
         if (inputs.length > 1 || inputs.some((input) => input.kind !== 'file'))
             workers ??= startWorkers(cores());
+        idleWorkers();
     }
 
     const progress = byId('progress');
@@ -423,6 +433,7 @@ loadModule(ZindelChecker).then((M) => {
             byId('checking').hidden = true;
             checking = false;
             checkButton.disabled = false;
+            idleWorkers();
             showTask();
         }
     });

@@ -11,7 +11,7 @@ import { after, afterEach, before, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import {
-    accessible, cannot, checkerPagePath, clickDownload, closePages, launch, openPage, root,
+    accessible, cannot, checkerPagePath, clickDownload, closePages, launch, openPage, openTab, root,
     platformZip, scriptErrors, tap, tempDir, zindelRun,
 } from './helpers.mjs';
 
@@ -458,6 +458,43 @@ test('a long check runs in workers, shows its progress and can be cancelled', as
     assert.equal(await page.textContent('#report'), pruefen(dir, ['aufgabe.txt', ...names]).out);
     const workers = Number(await page.evaluate(() => document.documentElement.dataset.workers));
     assert.ok(workers >= 1, `${workers} workers`);
+    assert.deepEqual(await scriptErrors(page), []);
+});
+
+// The workers stay for the next check, and end after a minute without one; the check after
+// that makes new ones. The page's clock is made to run ahead.
+test('idle workers end after a minute, and the next check makes new ones', async (t) => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    if (!context.clock)
+        return t.skip('webkit: its driver sets no clock');
+    await context.clock.install();
+    const page = await openTab(context, pathToFileURL(checkerPagePath).href);
+    await page.evaluate(() => {
+        window.workersMade = 0;
+        window.Worker = class extends Worker {
+            constructor(...args) {
+                super(...args);
+                ++window.workersMade;
+            }
+        };
+    });
+    const dir = tempDir(t);
+    const names = ['a.zdl', 'b.zdl', 'c.zdl'];
+    for (const name of names)
+        fs.writeFileSync(path.join(dir, name), endless, 'latin1');
+    const short = 'schritte 20\nR1=0..2 -> R1=0\n';
+    const shown = await check(page, { task: short, files: names.map((n) => path.join(dir, n)) });
+    const made = await page.evaluate(() => window.workersMade);
+    assert.ok(made >= 1, `${made} workers`);
+    assert.equal(Number(await page.evaluate(() => document.documentElement.dataset.workers)), made);
+    await page.clock.runFor(50000);
+    assert.equal((await check(page, { task: short, files: [] })).report, shown.report);
+    assert.equal(await page.evaluate(() => window.workersMade), made, 'the same workers within a minute');
+    await page.clock.runFor(61000);
+    assert.equal((await check(page, { task: short, files: [] })).report, shown.report);
+    const later = await page.evaluate(() => window.workersMade) - made;
+    assert.ok(later >= 1, 'new workers after an idle minute');
+    assert.equal(Number(await page.evaluate(() => document.documentElement.dataset.workers)), later);
     assert.deepEqual(await scriptErrors(page), []);
 });
 
