@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace zindel;
 
 TEST(CheckPrograms, TheProgressCountsEveryCaseOfEveryProgramOnceTheCheckIsDone) {
@@ -140,5 +143,44 @@ TEST(CheckPrograms, AHostMayStopReadingWhereTheCheckStops) {
             }
         }
         EXPECT_GT(within, 0) << "file " << f;
+    }
+}
+
+TEST(CheckPrograms, ResultsOfPartsOfTheCasesAddUpToTheWholeCheck) {
+    // 41 cases; a program that passes some, one that fails all in different ways, one that never
+    // halts, one that cannot be read.
+    const std::vector<TaskCase> cases = ReadTask("schritte 60\nR1=0..40 -> R1=0 R2=R1\n");
+    const std::vector<std::string> programs = {
+        ProgramFile({{"isz", "1"}, {"jmp", "4"}, {"stp", ""}, {"dec", "1"}, {"inc", "2"}, {"jmp", "1"}}),
+        ProgramFile({{"dec", "1"}, {"isz", "1"}, {"jmp", "1"}, {"inc", "x"}}),
+        ProgramFile({{"jmp", "1"}}),
+        std::string("\x89PNG\r\n\x1a\n\0", 9),
+    };
+    std::mt19937 random(34);
+    for (const std::string& bytes : programs) {
+        const std::vector<ProgramSource> source = {{"p", "p", bytes, -1, "", false}};
+        CheckProgress progress;
+        const ProgramResult expected = CheckPrograms(cases, source, progress)[0];
+        for (int round = 0; round < 20; ++round) {
+            // Cut the cases at random places, and add the parts in a random order.
+            std::vector<std::size_t> cuts = {0, cases.size()};
+            for (int k = static_cast<int>(random() % 5); k > 0; --k)
+                cuts.push_back(random() % cases.size());
+            std::sort(cuts.begin(), cuts.end());
+            std::vector<std::pair<std::size_t, std::size_t>> parts;
+            for (std::size_t i = 0; i + 1 < cuts.size(); ++i)
+                if (cuts[i] < cuts[i + 1])
+                    parts.emplace_back(cuts[i], cuts[i + 1]);
+            std::shuffle(parts.begin(), parts.end(), random);
+            ProgramResult whole{"p", 0, static_cast<int>(cases.size()), false, {}, {}};
+            for (const auto& [first, last] : parts) {
+                const std::vector<TaskCase> some(cases.begin() + first, cases.begin() + last);
+                AddPart(whole, CheckPrograms(some, source, progress)[0], static_cast<int>(first));
+            }
+            EXPECT_EQ(whole.passed, expected.passed);
+            EXPECT_EQ(whole.unreadable, expected.unreadable);
+            EXPECT_EQ(whole.failures, expected.failures);
+            EXPECT_EQ(whole.failedCases, expected.failedCases);
+        }
     }
 }

@@ -54,8 +54,11 @@ struct Check {
     std::vector<SubmissionRules::ListedFile> folderFiles; // its files so far
     std::optional<Submissions> submissions;
     std::optional<Worksheet> worksheet;
-    std::vector<std::optional<ProgramResult>> results; // what workers checked, by program
-    std::vector<ProgramResult> checked;                 // every program's, once the check ran
+    // What workers checked, by program: the result of the parts so far, and of how many cases.
+    std::vector<ProgramResult> results;
+    std::vector<std::size_t> casesTaken;
+    ProgramResult part;                 // the part whose failures come now
+    std::vector<ProgramResult> checked; // every program's, once the check ran
 };
 
 std::unique_ptr<Check> check;
@@ -67,18 +70,21 @@ std::string output; // text or bytes the page reads after a call
 // How many of a case's first steps a trace shows.
 constexpr std::uint64_t kTracedSteps = 200;
 
-// A program's result as JSON: {"passed", "unreadable", "firstFailed", "failures"}.
+// A program's result as JSON: {"passed", "unreadable", "failures", "failedCases"}.
 void ResultJson(JsonWriter& json, const ProgramResult& r) {
     json.Open('{').Name("passed").Number(r.passed).Name("unreadable").Number(r.unreadable);
-    json.Name("firstFailed").Number(r.firstFailedCase).Name("failures").Open('[');
+    json.Name("failures").Open('[');
     for (const std::string& failure : r.failures)
         json.String(failure);
+    json.Close(']').Name("failedCases").Open('[');
+    for (const int index : r.failedCases)
+        json.Number(index);
     json.Close(']').Close('}');
 }
 
 // Whether a program has a failing case to trace: it could be read and failed one.
 bool Traceable(const ProgramResult& r) {
-    return !r.unreadable && r.firstFailedCase >= 0;
+    return !r.unreadable && !r.failedCases.empty();
 }
 
 // The submissions, once all inputs are in.
@@ -241,35 +247,42 @@ EMSCRIPTEN_KEEPALIVE int zc_program(int program) {
     return source.link ? 1 : 0;
 }
 
-// Checks the program whose bytes are in the input (a link for link 1) against the task, as a
-// worker does its share; the output is its result as JSON.
-EMSCRIPTEN_KEEPALIVE void zc_check_content(int link) {
+// Checks the program whose bytes are in the input (a link for link 1) against the task's cases
+// from first up to last, as a worker does its share; the output is the result as JSON, the
+// failing cases counted from first.
+EMSCRIPTEN_KEEPALIVE void zc_check_content(int link, int first, int last) {
+    const std::vector<TaskCase> cases(check->cases.begin() + first, check->cases.begin() + last);
     CheckProgress progress;
     const ProgramResult r =
-        CheckPrograms(check->cases, {ProgramSource{"", "", input, -1, "", link != 0}}, progress)[0];
+        CheckPrograms(cases, {ProgramSource{"", "", input, -1, "", link != 0}}, progress)[0];
     JsonWriter json;
     ResultJson(json, r);
     output = json.Text();
 }
 
-// A program's result as a worker gave it; its failures follow one by one in the input.
-EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int passed, int unreadable,
-                                          int firstFailed) {
-    Submissions& submissions = Gathered();
-    check->results.resize(submissions.programs.size());
-    const auto p = static_cast<std::size_t>(program);
-    check->results[p] = ProgramResult{submissions.programs[p].label,
-                                      passed,
-                                      static_cast<int>(check->cases.size()),
-                                      unreadable != 0,
-                                      {},
-                                      firstFailed};
+// The result of a part of a program's cases as a worker gave it: first its failures one by
+// one, each in the input with its case counted from the part's first, then the counts.
+EMSCRIPTEN_KEEPALIVE void zc_take_failure(int index) {
+    check->part.failures.push_back(input);
+    check->part.failedCases.push_back(index);
 }
-EMSCRIPTEN_KEEPALIVE void zc_take_failure(int program) {
-    check->results[static_cast<std::size_t>(program)]->failures.push_back(input);
+EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int first, int last, int passed,
+                                          int unreadable) {
+    const Submissions& submissions = Gathered();
+    const auto p = static_cast<std::size_t>(program);
+    check->results.resize(submissions.programs.size());
+    check->casesTaken.resize(submissions.programs.size());
+    ProgramResult& whole = check->results[p];
+    whole.name = submissions.programs[p].label;
+    whole.cases = static_cast<int>(check->cases.size());
+    check->part.passed = passed;
+    check->part.unreadable = unreadable != 0;
+    AddPart(whole, check->part, first);
+    check->casesTaken[p] += static_cast<std::size_t>(last - first);
+    check->part = {};
 }
 
-// Runs the check, but for the programs whose results the workers gave. The output is JSON:
+// Runs the check, but for the programs whose every case the workers checked. The output is JSON:
 // "warnings" as zindel-run writes them to its standard error (marked for a terminal, each with its
 // full stop), "report" and "table" as its standard output without and with --csv, "results" with
 // each program's label, passed, cases and first failures, "allPassed", "pupils" with a row for
@@ -279,18 +292,22 @@ EMSCRIPTEN_KEEPALIVE void zc_take_failure(int program) {
 EMSCRIPTEN_KEEPALIVE void zc_run() {
     Submissions& submissions = Gathered();
     check->results.resize(submissions.programs.size());
+    check->casesTaken.resize(submissions.programs.size());
+    const auto byWorkers = [](std::size_t p) {
+        return check->casesTaken[p] == check->cases.size() && !check->cases.empty();
+    };
     std::vector<ProgramSource> unchecked;
     for (std::size_t p = 0; p < submissions.programs.size(); ++p)
-        if (!check->results[p])
+        if (!byWorkers(p))
             unchecked.push_back(submissions.programs[p]);
     CheckProgress progress;
     std::vector<ProgramResult> checked = CheckPrograms(check->cases, unchecked, progress);
     std::vector<ProgramResult>& results = check->checked;
     results.clear();
     for (std::size_t p = 0, next = 0; p < submissions.programs.size(); ++p)
-        results.push_back(check->results[p] ? std::move(*check->results[p])
-                                            : std::move(checked[next++]));
+        results.push_back(byWorkers(p) ? std::move(check->results[p]) : std::move(checked[next++]));
     check->results.clear();
+    check->casesTaken.clear();
     const int cases = static_cast<int>(check->cases.size());
     JsonWriter json;
     json.Open('{').Name("warnings").Open('[');
@@ -361,7 +378,7 @@ EMSCRIPTEN_KEEPALIVE int zc_trace(int program) {
     const ProgramResult& r = finished->checked.at(p);
     if (!Traceable(r))
         return 1;
-    const TaskCase& c = finished->cases.at(static_cast<std::size_t>(r.firstFailedCase));
+    const TaskCase& c = finished->cases.at(static_cast<std::size_t>(r.failedCases.front()));
     std::array<std::string, kCells + 1> cells;
     DecodeProgram(finished->submissions->programs[p].content.value(),
                   [&](int cell, std::string text) { cells[cell] = std::move(text); });

@@ -101,6 +101,32 @@ std::string Cell(const std::string& text) {
 
 } // namespace
 
+void AddPart(ProgramResult& whole, const ProgramResult& part, int firstCase) {
+    whole.passed += part.passed;
+    // A program that cannot be read says why once, whatever part of the cases it missed.
+    if (part.unreadable || whole.unreadable) {
+        if (!whole.unreadable)
+            whole.failures = part.failures;
+        whole.unreadable = true;
+        whole.failedCases.clear();
+        return;
+    }
+    std::vector<std::pair<int, std::string>> failures;
+    for (std::size_t i = 0; i < whole.failures.size(); ++i)
+        failures.emplace_back(whole.failedCases[i], std::move(whole.failures[i]));
+    for (std::size_t i = 0; i < part.failures.size(); ++i)
+        failures.emplace_back(firstCase + part.failedCases[i], part.failures[i]);
+    std::sort(failures.begin(), failures.end());
+    if (failures.size() > kShownFailures)
+        failures.resize(kShownFailures);
+    whole.failures.clear();
+    whole.failedCases.clear();
+    for (auto& [index, failure] : failures) {
+        whole.failedCases.push_back(index);
+        whole.failures.push_back(std::move(failure));
+    }
+}
+
 bool CheckReadsWithin(std::string_view start) {
     if (start.size() < kLookedAt)
         return false;
@@ -205,10 +231,10 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
         r.unreadable = !programs[p]->decoded;
         if (r.unreadable)
             r.failures.push_back(programs[p]->unreadable);
-        if (!programs[p]->failures.empty())
-            r.firstFailedCase = static_cast<int>(programs[p]->failures.front().first);
-        for (auto& [index, failure] : programs[p]->failures)
+        for (auto& [index, failure] : programs[p]->failures) {
             r.failures.push_back(std::move(failure));
+            r.failedCases.push_back(static_cast<int>(index));
+        }
         results.push_back(std::move(r));
     }
     return results;

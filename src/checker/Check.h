@@ -21,7 +21,8 @@ struct ProgramResult {
     bool unreadable = false;
     // The first failing cases in the task's order, at most kShownFailures, in UTF-8.
     std::vector<std::string> failures;
-    int firstFailedCase = -1; // its index among the cases, for a trace of it
+    // The failing cases' indices among the cases, one a failure, for a program that was read.
+    std::vector<int> failedCases{};
 };
 
 inline constexpr std::size_t kShownFailures = 3;
@@ -40,6 +41,10 @@ std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
 std::vector<ProgramResult> CheckPrograms(const std::vector<TaskCase>& cases,
                                          const std::vector<std::string>& files,
                                          CheckProgress& progress);
+
+// Adds to a program's result that of a part of the cases, the part's first case being
+// firstCase: its passed cases, and of the failing ones of both the first.
+void AddPart(ProgramResult& whole, const ProgramResult& part, int firstCase);
 
 // Whether checking a program file reads no more of it than these first bytes: as much as
 // tells a program from what is clearly none, and its lines. A host that has the start of a

@@ -3,8 +3,9 @@
 // worksheet; the checker inside ZindelChecker judges them by the rules and in the words of
 // zindel-run pruefen, and gives back the report, the table and the filled worksheet. One
 // pupil's program is a class of one.
-// A worker's side: a checker of its own, which takes the task and then the programs' bytes,
-// some at a time. Runs from its source text, beside the module and machineIo.
+// A worker's side: a checker of its own, which takes the task and then programs' bytes, each
+// with a stretch of the cases, some at a time. Runs from its source text, beside the module and
+// machineIo.
 function checkerWorker() {
     let ready = null;
     let io = null;
@@ -25,10 +26,10 @@ function checkerWorker() {
                 return;
             }
             postMessage({
-                results: data.programs.map(([program, bytes, link]) => {
+                results: data.work.map(([program, bytes, link, first, last]) => {
                     io.writeInput(bytes);
-                    M._zc_check_content(link);
-                    return [program, JSON.parse(io.outputText())];
+                    M._zc_check_content(link, first, last);
+                    return [program, first, last, JSON.parse(io.outputText())];
                 }),
             });
         } catch (e) {
@@ -38,7 +39,17 @@ function checkerWorker() {
     };
 }
 
-loadModule(ZindelChecker).then((M) => {
+// A browser without DecompressionStream or WebAssembly's own exceptions cannot run the check;
+// the page says so instead of staying empty.
+const checkerReady = typeof DecompressionStream === 'function'
+    ? loadModule(ZindelChecker) : Promise.reject(new Error('DecompressionStream'));
+checkerReady.catch(() => {
+    document.getElementById('refusal').textContent = 'Dieser Browser kann die Prüfung nicht ' +
+        'ausführen: ihm fehlen neuere Teile von JavaScript und WebAssembly. Öffnen Sie die Seite ' +
+        'in einem aktuellen Browser.';
+    document.getElementById('checkButton').disabled = true;
+});
+checkerReady.then((M) => {
     const io = machineIo(M, 'zc');
     const bounds = JSON.parse(io.say(M._zc_bounds));
 
@@ -231,9 +242,11 @@ loadModule(ZindelChecker).then((M) => {
     // The inputs into the checker, as zindel-run takes its arguments; gives a refusal, or null.
     // The task is the one the workers take too, however it is edited meanwhile.
     let checkedTask = '';
+    let checkedCases = 0;
     async function gather() {
         checkedTask = taskText.value;
         call('task', checkedTask);
+        checkedCases = JSON.parse(io.outputText()).cases;
         for (const input of [...inputs]) {
             if (input.kind === 'file') {
                 named(input.name);
@@ -327,21 +340,31 @@ loadModule(ZindelChecker).then((M) => {
     const progress = byId('progress');
     const cancelButton = byId('cancelButton');
     let cancel = null;
-    // The programs' results from the workers, some programs at a time to whichever is free;
-    // gives false when a worker failed, so that the page checks itself.
+    // The programs' results from the workers: pieces of work, a program with a stretch of its
+    // cases, some at a time to whichever worker is free. Gives false when a worker failed, so
+    // that the page checks itself.
     function checkInWorkers(count) {
         workers ??= startWorkers(Math.min(cores(), count));
-        if (workers.length === 0)
+        if (workers.length === 0 || checkedCases === 0)
             return Promise.resolve(false);
-        const programs = [];
+        // Enough pieces that the workers finish together, however few the programs are, and
+        // no piece of fewer than 16 cases, nor so many that messages cost much.
+        const pieces = Math.max(1, Math.min(Math.ceil(workers.length * 4 / count),
+                                            Math.ceil(checkedCases / 16)));
+        const stretch = Math.ceil(checkedCases / pieces);
+        const work = [];
+        const casesLeft = [];
         for (let p = 0; p < count; ++p) {
             const link = M._zc_program(p);
-            programs.push([p, io.outputBytes(), link]);
+            const bytes = io.outputBytes();
+            for (let first = 0; first < checkedCases; first += stretch)
+                work.push([p, bytes, link, first, Math.min(first + stretch, checkedCases)]);
+            casesLeft.push(checkedCases);
         }
-        // Enough batches that the workers finish together, few enough that messages cost little.
-        const batch = Math.max(1, Math.ceil(count / (workers.length * 4)));
+        const batch = Math.max(1, Math.ceil(work.length / (workers.length * 4)));
         return new Promise((resolve) => {
             let next = 0;
+            let taken = 0;
             let done = 0;
             const finish = (ok) => {
                 cancel = null;
@@ -354,11 +377,11 @@ loadModule(ZindelChecker).then((M) => {
                 finish('cancelled');
             };
             const give = (worker) => {
-                if (next >= count)
+                if (next >= work.length)
                     return;
-                const share = programs.slice(next, next + batch);
+                const share = work.slice(next, next + batch);
                 next += share.length;
-                worker.postMessage({ programs: share }, share.map(([, bytes]) => bytes.buffer));
+                worker.postMessage({ work: share });
             };
             for (const worker of workers) {
                 worker.onerror = () => {
@@ -370,16 +393,19 @@ loadModule(ZindelChecker).then((M) => {
                         worker.onerror();
                         return;
                     }
-                    for (const [program, { passed, unreadable, firstFailed, failures }] of data.results) {
-                        M._zc_take_result(program, passed, unreadable, firstFailed);
-                        for (const failure of failures) {
+                    for (const [program, first, last, result] of data.results) {
+                        result.failures.forEach((failure, i) => {
                             io.writeText(failure);
-                            M._zc_take_failure(program);
-                        }
+                            M._zc_take_failure(result.failedCases[i] ?? -1);
+                        });
+                        M._zc_take_result(program, first, last, result.passed, result.unreadable);
+                        casesLeft[program] -= last - first;
+                        if (casesLeft[program] === 0)
+                            ++done;
                     }
-                    done += data.results.length;
+                    taken += data.results.length;
                     progress.value = done;
-                    if (done === count)
+                    if (taken === work.length)
                         finish(true);
                     else
                         give(worker);

@@ -498,6 +498,19 @@ test('idle workers end after a minute, and the next check makes new ones', async
     assert.deepEqual(await scriptErrors(page), []);
 });
 
+// A browser too old for the check says so, instead of showing a page that does nothing.
+test('a browser without DecompressionStream is told that it cannot check', async (t) => {
+    const context = await browser.newContext({ viewport: { width: 1024, height: 768 } });
+    if (!context.addInitScript)
+        return t.skip('webkit: its driver runs no script before the page\'s');
+    await context.addInitScript(() => { delete window.DecompressionStream; });
+    const page = await context.newPage();
+    await page.goto(pathToFileURL(checkerPagePath).href);
+    await page.waitForFunction(() => document.getElementById('refusal').textContent !== '');
+    assert.match(await page.textContent('#refusal'), /^Dieser Browser kann die Prüfung nicht ausführen/);
+    assert.equal(await page.evaluate(() => document.getElementById('checkButton').disabled), true);
+});
+
 test('every control has a German name, and the page goes by keyboard alone', async (t) => {
     const page = await openChecker();
     const controls = await page.$$eval('button:not([hidden]), select, textarea', (elements) =>
