@@ -18,9 +18,26 @@ for engine in $engines; do
     webkit) display="sh ../tests/with-x.sh --screen 1600x1200x24 --" ;;
     *) display="" ;;
     esac
-    # shellcheck disable=SC2086 # the display wrapper is words
-    HOME="$scratch" TMPDIR="$scratch" ZINDEL_ENGINE="$engine" \
-        $display node --test --test-concurrency=1 tests/*.test.mjs || failed="$failed $engine"
+    run() { # test files
+        # shellcheck disable=SC2086 # the display wrapper is words
+        (HOME="$scratch" TMPDIR="$scratch" ZINDEL_ENGINE="$engine" \
+            $display node --test --test-concurrency=1 "$@" 2>&1; echo $? >"$scratch/status") |
+            tee "$scratch/log"
+        return "$(cat "$scratch/status")"
+    }
+    if ! run tests/*.test.mjs; then
+        # WebKitGTK's page process crashes now and then, seen once in some runs of the whole
+        # suite and never again on the same seed: the files whose tests failed run once more
+        # then, and must pass. Any other failure stands.
+        again=$(sed -n "s/^  location: '\(.*\.test\.mjs\):.*/\1/p" "$scratch/log" | sort -u)
+        if [ "$engine" = webkit ] && grep -q 'WebProcess CRASHED' "$scratch/log" && [ -n "$again" ]; then
+            echo "== webkit: its page process crashed; once more:" $again
+            # shellcheck disable=SC2086 # one word a file
+            run $again || failed="$failed $engine"
+        else
+            failed="$failed $engine"
+        fi
+    fi
     rm -rf "$scratch"
 done
 # A screen reader hears the page: Orca and a Chromium with a window, on an X server and a
