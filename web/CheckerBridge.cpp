@@ -7,8 +7,8 @@
 #include "Cp1252.h"
 #include "Exceptions.h"
 #include "Json.h"
-#include "SubmissionRules.h"
 #include "ProgramFile.h"
+#include "SubmissionRules.h"
 #include "Task.h"
 #include "Trace.h"
 #include "Utf8.h"
@@ -338,7 +338,7 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
         json.Name("cases").Number(g.cases).Name("file").String(g.file);
         json.Name("failure").String(g.file.empty() ? g.noProgram : g.failure);
         json.Name("program").Number(g.program);
-        json.Name("traceable").Number(g.program >= 0 && Traceable(results[g.program]) ? 1 : 0);
+        json.Name("traceable").Number(g.program >= 0 && Traceable(results[static_cast<std::size_t>(g.program)]) ? 1 : 0);
         if (check->worksheet)
             if (const auto grade = check->worksheet->Grade(g))
                 json.Name("grade").String(*grade);
