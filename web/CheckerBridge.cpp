@@ -284,11 +284,10 @@ EMSCRIPTEN_KEEPALIVE void zc_take_result(int program, int first, int last, int p
 
 // Runs the check, but for the programs whose every case the workers checked. The output is JSON:
 // "warnings" as zindel-run writes them to its standard error (marked for a terminal, each with its
-// full stop), "report" and "table" as its standard output without and with --csv, "results" with
-// each program's label, passed, cases and first failures, "allPassed", "pupils" with a row for
-// each pupil (the program that counts by its index), and with a worksheet "filled" (the copy's
-// bytes, as --ausgabe writes them) and "entered" (how many gradings it holds). The check is
-// over then; its programs can still be traced.
+// full stop), "report" and "table" as its standard output without and with --csv, "pupils" with
+// a row for each pupil (the program that counts by its index), and with a worksheet "filled"
+// (the copy's bytes, as --ausgabe writes them). The check is over then; its programs can still
+// be traced.
 EMSCRIPTEN_KEEPALIVE void zc_run() {
     Submissions& submissions = Gathered();
     check->results.resize(submissions.programs.size());
@@ -316,52 +315,42 @@ EMSCRIPTEN_KEEPALIVE void zc_run() {
     json.Close(']');
     json.Name("report").String(CheckReport(results, cases, submissions));
     json.Name("table").String(CheckTable(results, cases, submissions));
-    json.Name("results").Open('[');
-    for (const ProgramResult& r : results) {
-        json.Open('{').Name("name").String(r.name).Name("passed").Number(r.passed);
-        json.Name("cases").Number(r.cases).Name("failures").Open('[');
-        for (const std::string& failure : r.failures)
-            json.String(failure);
-        json.Close(']').Close('}');
-    }
-    json.Close(']');
-    json.Name("allPassed").Number(AllPassed(results, submissions) ? 1 : 0);
     // A row a pupil: a participant's program that counts, with the grade where the worksheet
-    // has them; a program that no participant handed in on its own.
+    // has them; a program that no participant handed in on its own. The row's program is -1
+    // for a participant who handed in none.
+    const auto row = [&](const std::string& pupil, int passed, const std::string& file,
+                         const std::string& failure, int program) {
+        json.Open('{').Name("name").String(pupil).Name("passed").Number(passed);
+        json.Name("cases").Number(cases).Name("file").String(file);
+        json.Name("failure").String(failure).Name("program").Number(program);
+        const bool traceable =
+            program >= 0 && Traceable(results[static_cast<std::size_t>(program)]);
+        json.Name("traceable").Number(traceable ? 1 : 0);
+    };
     const auto gradings = Gradings(submissions, results, cases);
     json.Name("pupils").Open('[');
     for (const Grading& g : gradings) {
         const auto participant =
             std::find_if(submissions.participants.begin(), submissions.participants.end(),
                          [&g](const Participant& p) { return p.number == g.number; });
-        json.Open('{').Name("name").String(participant->label).Name("passed").Number(g.passed);
-        json.Name("cases").Number(g.cases).Name("file").String(g.file);
-        json.Name("failure").String(g.file.empty() ? g.noProgram : g.failure);
-        json.Name("program").Number(g.program);
-        json.Name("traceable").Number(g.program >= 0 && Traceable(results[static_cast<std::size_t>(g.program)]) ? 1 : 0);
+        row(participant->label, g.passed, g.file, g.file.empty() ? g.noProgram : g.failure,
+            g.program);
         if (check->worksheet)
             if (const auto grade = check->worksheet->Grade(g))
                 json.Name("grade").String(*grade);
         json.Close('}');
     }
     for (std::size_t i = 0; i < results.size(); ++i) {
-        if (submissions.programs[i].participant >= 0)
-            continue;
         const ProgramResult& r = results[i];
-        json.Open('{').Name("name").String(r.name).Name("passed").Number(r.passed);
-        json.Name("cases").Number(r.cases).Name("file").String(r.name);
-        json.Name("failure").String(r.failures.empty() ? "" : r.failures.front());
-        json.Name("program").Number(static_cast<int>(i));
-        json.Name("traceable").Number(Traceable(r) ? 1 : 0).Close('}');
+        if (submissions.programs[i].participant < 0) {
+            row(r.name, r.passed, r.name, r.failures.empty() ? "" : r.failures.front(),
+                static_cast<int>(i));
+            json.Close('}');
+        }
     }
     json.Close(']');
-    if (check->worksheet) {
-        const auto entered = std::count_if(gradings.begin(), gradings.end(), [](const Grading& g) {
-            return check->worksheet->Has(g.number);
-        });
+    if (check->worksheet)
         json.Name("filled").String(check->worksheet->Filled(gradings));
-        json.Name("entered").Number(static_cast<int>(entered));
-    }
     output = json.Close('}').Text();
     finished = std::move(check);
 }

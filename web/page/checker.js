@@ -41,15 +41,16 @@ function checkerWorker() {
 
 // A browser without DecompressionStream or WebAssembly's own exceptions cannot run the check;
 // the page says so instead of staying empty.
-const checkerReady = typeof DecompressionStream === 'function'
-    ? loadModule(ZindelChecker) : Promise.reject(new Error('DecompressionStream'));
-checkerReady.catch(() => {
+function tooOld() {
     document.getElementById('refusal').textContent = 'Dieser Browser kann die Prüfung nicht ' +
         'ausführen: ihm fehlen neuere Teile von JavaScript und WebAssembly. Öffnen Sie die Seite ' +
         'in einem aktuellen Browser.';
     document.getElementById('checkButton').disabled = true;
-});
-checkerReady.then((M) => {
+}
+(typeof DecompressionStream === 'function' ? loadModule(ZindelChecker)
+    : Promise.reject(new Error('DecompressionStream'))).then(startChecker, tooOld);
+
+function startChecker(M) {
     const io = machineIo(M, 'zc');
     const bounds = JSON.parse(io.say(M._zc_bounds));
 
@@ -568,4 +569,4 @@ checkerReady.then((M) => {
 
     showTask();
     document.documentElement.dataset.ready = 'true';
-});
+}
